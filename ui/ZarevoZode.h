@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ModuleIo.h"
+#include "ScriptTable.h"
+#include "Services.h"
+#include "TestCatalogue.h"
+#include "ui_ZarevoZode.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTimer;
+class ScriptTableModel;
+
+/// The main window: the script list, the monitoring panel and the event log.
+class TZarevoZodeWork : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Builds the window from its form and runs FormCreate; `services` reach the outside world.
+    explicit TZarevoZodeWork(WindowServices services, QWidget* parent = nullptr);
+    ~TZarevoZodeWork() override;
+
+    // Fields the other windows and the monitor use, by their fixed names.
+    QString IniFileName;
+    std::int32_t BasePort = 0;
+    std::uint8_t CurState = 0;
+    std::uint8_t PrevState = 0;
+    std::uint8_t PrevStep = 0;
+    QString ParamID;
+    QString ParamP1;
+    QString ParamP2;
+    QString ParamP3;
+    QString ParamP4;
+    QString ParamP5;
+    QString ParamP6;
+    QString ParamP7;
+
+    /// The script the list shows.
+    scandeck::ScriptTable& scriptTable() { return m_table; }
+    /// The header of the last successful load.
+    const scandeck::ModuleHeader& moduleHeader() const { return m_header; }
+    /// Appends a time-stamped line to the log while "Enabled logging" is ticked.
+    void AddToLog(const QString& message);
+
+    // Start and end (ZarevoZode.cpp).
+    void FormCreate();
+    void FormClose();
+    void ExitButClick();
+    void AboutButClick();
+    void ListView1Click();
+    void ListView1KeyDown();
+    void ListView1KeyPress();
+
+    // Loading and saving (ZarevoZodeFiles.cpp).
+    void Fromfile1Click();
+    void Tofile1Click();
+
+    // Editing (ZarevoZodeEditing.cpp).
+    void Edit1Click();
+    void NOP1Click();
+    void Marktodelete1Click();
+    void Unmark1Click();
+    void Deletefrommodule2Click();
+    void Before1Click();
+    void Past1Click();
+    void Clear1Click();
+
+    // Monitoring (ZarevoZodeMonitoring.cpp).
+    void MonOnOffClick();
+    void CurTestClick();
+    void Edit2Change();
+    void Timer1Timer();
+    /// Enables or disables the poll timer (Timer1), keeping its interval.
+    void setTimer1Enabled(bool enabled);
+    /// Whether the poll timer is enabled (it may still tick never, at interval 0).
+    bool timer1Enabled() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// Runs `handler` so that no exception leaves it: a failure shows the standard error box.
+    void guarded(void (TZarevoZodeWork::*handler)());
+    void buildPopupMenu();
+    void connectHandlers();
+    std::string describe(std::string_view idText) const;
+
+    Ui::TZarevoZodeWork ui;
+    WindowServices m_services;
+    scandeck::ScriptTable m_table;
+    ScriptTableModel* m_model = nullptr;
+    scandeck::ModuleHeader m_header{};
+    std::unique_ptr<scandeck::TestCatalogue> TestsIni;
+    QMenu* PopupMenu1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Monitoring state (ZarevoZodeMonitoring.cpp).
+    bool m_timer1Enabled = false;
+};
+
+/// The one main window, for the windows and code outside its own handlers.
+extern TZarevoZodeWork* ZarevoZodeWork;

@@ -1,0 +1,4 @@
+#include "ZarevoZode.h"
+
+void TZarevoZodeWork::Fromfile1Click() {}
+void TZarevoZodeWork::Tofile1Click() {}
