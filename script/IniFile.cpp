@@ -23,7 +23,9 @@ std::int64_t nanoseconds(const timespec& time) {
            static_cast<std::int64_t>(time.tv_nsec);
 }
 
-/// What identifies one version of the file without reading it.
+/// What identifies one version of the file without reading it. Beyond size and modification
+/// time, the inode tells a file replaced by renaming and the status change time a rewrite whose
+/// modification time was set back (cp -p, touch -d).
 struct FileStamp {
     dev_t device;
     ino_t inode;
