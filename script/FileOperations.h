@@ -2,11 +2,10 @@
 
 #include "ModuleFile.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace scandeck {
 

@@ -2,13 +2,12 @@
 
 #include "FileOperations.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace scandeck {
 namespace {
@@ -17,7 +16,9 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 
-std::string systemReason(int error) { return std::strerror(error); }
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
 
 std::string notRegularReason(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -115,8 +116,7 @@ FileWriteResult failure(int error, const char* addition = "") {
 }
 
 // Steps 1 - 5 on the temporary file; returns 0 or the errno of the step that failed.
-int fillTemporary(FileOperations& ops, int fd, const std::vector<std::uint8_t>& data,
-                  mode_t mode) {
+int fillTemporary(FileOperations& ops, int fd, const std::vector<std::uint8_t>& data, mode_t mode) {
     if (ops.changeMode(fd, mode) != 0) {
         return errno;
     }
@@ -196,19 +196,29 @@ ssize_t FileOperations::writeAt(int fd, const void* buffer, std::size_t count, o
     return ::pwrite(fd, buffer, count, offset);
 }
 
-int FileOperations::truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileOperations::truncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
 
-int FileOperations::changeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileOperations::changeMode(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
 
-int FileOperations::sync(int fd) { return ::fsync(fd); }
+int FileOperations::sync(int fd) {
+    return ::fsync(fd);
+}
 
-int FileOperations::closeFile(int fd) { return ::close(fd); }
+int FileOperations::closeFile(int fd) {
+    return ::close(fd);
+}
 
 int FileOperations::renameFile(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str());
 }
 
-int FileOperations::removeFile(const std::string& path) { return ::unlink(path.c_str()); }
+int FileOperations::removeFile(const std::string& path) {
+    return ::unlink(path.c_str());
+}
 
 mode_t FileOperations::creationMask() {
     const mode_t mask = ::umask(0);

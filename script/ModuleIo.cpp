@@ -21,10 +21,11 @@ std::string versionText(const std::uint8_t* data, std::size_t size) {
     return decodeCp1251(bytes);
 }
 
-bool wordPresent(std::size_t word, std::size_t size) { return (word + 1) * 2 <= size; }
+bool wordPresent(std::size_t word, std::size_t size) {
+    return (word + 1) * 2 <= size;
+}
 
-ScriptRow rowFromSlot(const std::uint8_t* data, std::size_t firstWord,
-                      const DescribeFn& describe) {
+ScriptRow rowFromSlot(const std::uint8_t* data, std::size_t firstWord, const DescribeFn& describe) {
     ScriptRow row;
     for (std::size_t k = 0; k < layout::kSlotWords; ++k) {
         row.subTexts[k] = wordToText(readLe16(data, (firstWord + k) * 2));
@@ -36,7 +37,9 @@ ScriptRow rowFromSlot(const std::uint8_t* data, std::size_t firstWord,
 }
 
 // Skipped positions are the checksum word of one sector followed by the next sector's header.
-bool isSkippedPosition(std::size_t offset) { return (offset + 1) % layout::kSectorWords == 0; }
+bool isSkippedPosition(std::size_t offset) {
+    return (offset + 1) % layout::kSectorWords == 0;
+}
 
 } // namespace
 

@@ -55,7 +55,8 @@ public:
     /// Sets the eight version bytes in every sector.
     ModuleBuilder& setVersion(const std::array<std::uint8_t, 8>& bytes) {
         for (std::size_t w = 0; w < 4; ++w) {
-            setHeaderWord(3 + w, static_cast<std::uint16_t>(bytes[2 * w] | (bytes[2 * w + 1] << 8)));
+            setHeaderWord(3 + w,
+                          static_cast<std::uint16_t>(bytes[2 * w] | (bytes[2 * w + 1] << 8)));
         }
         return *this;
     }

@@ -1,17 +1,16 @@
-#include "FileOperations.h"
 #include "ModuleFile.h"
+
+#include "FileOperations.h"
 #include "TempFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using scandeck::FileOperations;

@@ -1,10 +1,10 @@
+#include "ModuleIo.h"
+
 #include "ConversionError.h"
 #include "ModuleBuilder.h"
-#include "ModuleIo.h"
 #include "WordText.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,7 +151,9 @@ TEST(LoadScriptFromModule, VersionTextEndsAtTheFirstZeroByteAndReadsAsCp1251) {
         {{'1', '2', '3', '4', '5', '6', '7', '8'}, "12345678"},
         {{'A', 'B', 'C', 0, 'E', 'F', 'G', 'H'}, "ABC"},
         {{0, 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, ""},
-        {{0xC2, 0xE5, 0xF0, '1', 0, 0, 0, 0}, "\xD0\x92\xD0\xB5\xD1\x80" "1"},
+        {{0xC2, 0xE5, 0xF0, '1', 0, 0, 0, 0},
+         "\xD0\x92\xD0\xB5\xD1\x80"
+         "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -163,10 +165,7 @@ TEST(LoadScriptFromModule, VersionTextEndsAtTheFirstZeroByteAndReadsAsCp1251) {
 TEST(LoadScriptFromModule, FileWithoutSignatureEmptiesTheTableAndKeepsTheHeader) {
     const std::vector<std::vector<std::uint8_t>> refused = {
         {0x55, 0xAA, 0x00, 0x1A, 0, 0, 0, 0}, // halves byte-swapped
-        {0xAA, 0x55, 0x1A, 0x01, 0, 0, 0, 0},
-        {},
-        {0xAA},
-        {0xAA, 0x55, 0x1A},
+        {0xAA, 0x55, 0x1A, 0x01, 0, 0, 0, 0}, {}, {0xAA}, {0xAA, 0x55, 0x1A},
     };
     for (const auto& bytes : refused) {
         SCOPED_TRACE(bytes.size());
@@ -236,8 +235,7 @@ TEST(BuildModuleImage, LoadThenSaveGivesTheSameBytesForBothFamilies) {
 TEST(BuildModuleImage, EverySectorHoldsTheHeaderAndAValidChecksum) {
     const ScriptTable table = tableOfEntries(3);
     for (const CpuFamily family : {CpuFamily::PokerArdent, CpuFamily::Dsp}) {
-        const std::vector<std::uint8_t> image =
-            scandeck::BuildModuleImage(table, kHeader, family);
+        const std::vector<std::uint8_t> image = scandeck::BuildModuleImage(table, kHeader, family);
         ASSERT_EQ(image.size(), 4096u);
         for (std::size_t s = 0; s < 8; ++s) {
             SCOPED_TRACE(s);

@@ -1,8 +1,8 @@
-#include "ModuleBuilder.h"
 #include "ModuleVerify.h"
 
-#include <gtest/gtest.h>
+#include "ModuleBuilder.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -99,9 +99,13 @@ TEST(VerifyModule, SummarisesTheSectorsInATechniciansWords) {
          4095,
          ChecksumSummary::Incomplete,
          "Checksums: only 7 of 8 sectors present in full \u2014 DSP in 7"},
-        {{P, N}, 1100, ChecksumSummary::Incomplete,
+        {{P, N},
+         1100,
+         ChecksumSummary::Incomplete,
          "Checksums: only 2 of 8 sectors present in full \u2014 Poker/Ardent in 1, neither in 1"},
-        {{}, 511, ChecksumSummary::Incomplete,
+        {{},
+         511,
+         ChecksumSummary::Incomplete,
          "Checksums: not checked, the file holds no full sector"},
     };
     for (const Case& c : cases) {
@@ -124,9 +128,9 @@ TEST(VerifyModule, OnlyTheFirstEightSectorsOfALongerFileCount) {
 }
 
 TEST(VerifyModule, ASectorValidForBothCountsForEitherFamily) {
-    ModuleBuilder module = moduleOf({CpuFamily::PokerArdent, CpuFamily::Dsp, CpuFamily::Dsp,
-                                     CpuFamily::Dsp, CpuFamily::Dsp, CpuFamily::Dsp,
-                                     CpuFamily::Dsp, CpuFamily::Dsp});
+    ModuleBuilder module =
+        moduleOf({CpuFamily::PokerArdent, CpuFamily::Dsp, CpuFamily::Dsp, CpuFamily::Dsp,
+                  CpuFamily::Dsp, CpuFamily::Dsp, CpuFamily::Dsp, CpuFamily::Dsp});
     makeSectorValidForBoth(module);
     const auto bytes = module.bytes();
     const auto verification = scandeck::verifyModule(bytes.data(), bytes.size());

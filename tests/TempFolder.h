@@ -50,7 +50,13 @@ private:
 /// Writes `bytes` to `path`.
 inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Writes `text` to `path`.
+inline void writeText(const std::string& path, const std::string& text) {
+    writeBytes(path, {text.begin(), text.end()});
 }
 
 /// The whole content of `path`.

@@ -20,7 +20,9 @@ std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path
     return std::move(read.bytes);
 }
 
-void printError(const std::string& message) { std::cerr << "scandeck-tool: " << message << '\n'; }
+void printError(const std::string& message) {
+    std::cerr << "scandeck-tool: " << message << '\n';
+}
 
 std::string summaryName(scandeck::ChecksumSummary summary) {
     using scandeck::ChecksumSummary;

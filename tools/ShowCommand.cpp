@@ -1,12 +1,15 @@
 #include "JsonText.h"
+#include "ModuleFile.h"
 #include "ModuleInput.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
+#include "TestCatalogue.h"
 #include "ToolCommands.h"
 #include "WordText.h"
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -72,8 +75,9 @@ void printJson(const ShownModule& shown) {
         out += (r > 0 ? "," : "");
         out += "{\"pn\":" + jsonString(row.caption) +
                ",\"id\":" + jsonString(row.subTexts[scandeck::ScriptRow::kId]) +
-               ",\"params\":" + jsonStringArray(params) + ",\"description\":" +
-               jsonString(row.subTexts[scandeck::ScriptRow::kDescription]) + "}";
+               ",\"params\":" + jsonStringArray(params) +
+               ",\"description\":" + jsonString(row.subTexts[scandeck::ScriptRow::kDescription]) +
+               "}";
     }
     out += "],\"checksums\":" + verificationJson(shown.verification) + "}";
     std::cout << out << '\n';
@@ -99,10 +103,23 @@ int runShowCommand(const std::vector<std::string>& args) {
         printError(error);
         return kExitFailure;
     }
+    scandeck::DescribeFn describe;
+    std::unique_ptr<scandeck::TestCatalogue> catalogue;
+    if (parsed->catalogue) {
+        // The catalogue reader treats a missing file as empty; a technician who names one wants
+        // to hear that it cannot be read.
+        const scandeck::FileReadResult probe = scandeck::readFileHead(*parsed->catalogue, 1);
+        if (!probe.ok) {
+            printError(*parsed->catalogue + ": " + probe.error);
+            return kExitFailure;
+        }
+        catalogue = std::make_unique<scandeck::TestCatalogue>(*parsed->catalogue);
+        describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
+    }
     shown.fileHeader = scandeck::readModuleHeader(bytes->data(), bytes->size());
     scandeck::ModuleHeader captured{};
-    shown.outcome =
-        scandeck::LoadScriptFromModule(bytes->data(), bytes->size(), shown.table, captured, {});
+    shown.outcome = scandeck::LoadScriptFromModule(bytes->data(), bytes->size(), shown.table,
+                                                   captured, describe);
     shown.verification = scandeck::verifyModule(bytes->data(), bytes->size());
     if (parsed->json) {
         printJson(shown);
