@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -78,8 +79,10 @@ std::optional<std::int64_t> referenceParse(std::string_view text) {
     return value;
 }
 
-void require(bool condition) {
+// Aborts, naming the line of the broken invariant, so that libFuzzer keeps the input.
+void require(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "invariant broken at %s:%d\n", __FILE__, line);
         std::abort();
     }
 }
