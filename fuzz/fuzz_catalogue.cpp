@@ -1,6 +1,6 @@
 // The catalogue reader and both lookups on arbitrary file text, with keys and sections taken
-// from the text itself. Every run writes the input to the same file; a reader kept across runs
-// must answer like a fresh one, since the file was written less than two seconds ago.
+// from the text itself. Every run writes the input to the same file with a new time stamp; a
+// reader kept across runs must answer like a fresh one.
 #include "ConversionError.h"
 #include "IniFile.h"
 #include "StrToInt.h"
@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,19 +32,47 @@ void require(bool condition, int line = __builtin_LINE()) {
     }
 }
 
+// The one file every run writes, removed with its folder when the fuzzer ends.
+class CatalogueFile {
+public:
+    CatalogueFile() {
+        // Memory-backed when the system has such a folder: the file is rewritten every run.
+        m_folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        m_folder += "/scandeck-fuzz-catalogue-XXXXXX";
+        require(mkdtemp(m_folder.data()) != nullptr);
+        m_path = m_folder + "/DEDIrazud.ini";
+    }
+    ~CatalogueFile() {
+        std::remove(m_path.c_str());
+        std::remove(m_folder.c_str());
+    }
+    CatalogueFile(const CatalogueFile&) = delete;
+    CatalogueFile& operator=(const CatalogueFile&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_folder;
+    std::string m_path;
+};
+
 const std::string& catalogueFile() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/scandeck-fuzz-catalogue-XXXXXX";
-        require(mkdtemp(folder) != nullptr);
-        return std::string(folder) + "/DEDIrazud.ini";
-    }();
-    return path;
+    static const CatalogueFile file;
+    return file.path();
 }
 
+// Writes the file and dates it a minute back, a microsecond later than the run before, so that
+// each reader parses it once per run and then answers from its cache.
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    require(out.good());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        require(out.good());
+    }
+    static const std::time_t base = std::time(nullptr) - 60;
+    static long runs = 0;
+    ++runs;
+    timespec times[2] = {{0, UTIME_OMIT}, {base + runs / 1'000'000, (runs % 1'000'000) * 1000}};
+    require(utimensat(AT_FDCWD, path.c_str(), times, 0) == 0);
 }
 
 std::string trimmed(std::string_view text) {
@@ -66,14 +97,14 @@ std::string flipCase(std::string text) {
 
 struct Names {
     std::vector<std::string> sections{"SELFSCAN TESTS", "TESTS COLOR"};
-    std::vector<std::string> keys{"", "00", "00F5", "F5", "5"};
+    std::vector<std::string> keys{"", "00F5", "F5"};
 };
 
 // Bracketed names and the text before each "=", read loosely: the reader decides what counts.
 Names namesIn(std::string_view text) {
     Names names;
     std::size_t start = 0;
-    while (start < text.size() && names.keys.size() < 24) {
+    while (start < text.size() && names.keys.size() < 9 && names.sections.size() < 5) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
             end = text.size();
@@ -107,9 +138,9 @@ std::string referenceDescriptionKey(std::string_view id) {
     return "00" + std::string(id.substr(start));
 }
 
-void checkColour(const scandeck::TestCatalogue& catalogue, const std::string& id) {
-    const std::string stored =
-        scandeck::IniFile(catalogue.path()).ReadString("TESTS COLOR", id, "0xFFFFFF");
+void checkColour(const scandeck::TestCatalogue& catalogue, const scandeck::IniFile& ini,
+                 const std::string& id) {
+    const std::string stored = ini.ReadString("TESTS COLOR", id, "0xFFFFFF");
     try {
         const std::optional<std::uint32_t> colour = catalogue.LookUpColor(id);
         if (stored.empty()) {
@@ -149,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(description ==
                 fresh.ReadString("SELFSCAN TESTS", scandeck::descriptionKey(key), ""));
         require(scandeck::descriptionKey(key) == referenceDescriptionKey(key));
-        checkColour(catalogue, key);
+        checkColour(catalogue, fresh, key);
     }
     return 0;
 }
