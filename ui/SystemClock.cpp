@@ -1,0 +1,3 @@
+#include "SystemClock.h"
+
+QTime SystemClock::now() { return QTime::currentTime(); }
