@@ -36,8 +36,8 @@ QString QtFileChooser::chooseOpenFile(QWidget* parent, const QString& filter) {
     return runDialog(dialog);
 }
 
-QString QtFileChooser::chooseSaveFile(QWidget* parent, const QString& folder,
-                                      const QString& filter, const QString& defaultSuffix) {
+QString QtFileChooser::chooseSaveFile(QWidget* parent, const QString& folder, const QString& filter,
+                                      const QString& defaultSuffix) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

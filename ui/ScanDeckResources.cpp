@@ -3,7 +3,9 @@
 #include <QtGlobal>
 
 // A static library's resources are not registered by themselves.
-static void registerResources() { Q_INIT_RESOURCE(scandeck); }
+static void registerResources() {
+    Q_INIT_RESOURCE(scandeck);
+}
 
 void initScanDeckResources() {
     static const bool registered = [] {

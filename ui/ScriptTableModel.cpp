@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QColor>
-
 #include <array>
 
 namespace {
@@ -39,7 +38,9 @@ ScriptTableModel::ScriptTableModel(scandeck::ScriptTable& table, RowColour rowCo
     m_table.setListener(this);
 }
 
-ScriptTableModel::~ScriptTableModel() { m_table.setListener(nullptr); }
+ScriptTableModel::~ScriptTableModel() {
+    m_table.setListener(nullptr);
+}
 
 int ScriptTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_table.rowCount();
@@ -56,9 +57,9 @@ QVariant ScriptTableModel::data(const QModelIndex& index, int role) const {
     const scandeck::ScriptRow& row = m_table.row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(index.column() == 0
-                                          ? row.caption
-                                          : row.subTexts.at(static_cast<std::size_t>(index.column() - 1)));
+        return QString::fromStdString(
+            index.column() == 0 ? row.caption
+                                : row.subTexts.at(static_cast<std::size_t>(index.column() - 1)));
     case Qt::CheckStateRole:
         if (index.column() == 0) {
             return row.marked ? Qt::Checked : Qt::Unchecked;
@@ -158,4 +159,6 @@ void ScriptTableModel::rowsChanged(int first, int last) {
     emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
 }
 
-void ScriptTableModel::selectionChanged(int index) { emit tableSelectionChanged(index); }
+void ScriptTableModel::selectionChanged(int index) {
+    emit tableSelectionChanged(index);
+}

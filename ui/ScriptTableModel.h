@@ -3,7 +3,6 @@
 #include "ScriptTable.h"
 
 #include <QAbstractTableModel>
-
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,3 +1,5 @@
 #include "SystemClock.h"
 
-QTime SystemClock::now() { return QTime::currentTime(); }
+QTime SystemClock::now() {
+    return QTime::currentTime();
+}

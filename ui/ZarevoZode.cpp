@@ -157,12 +157,12 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     // The selected row stays marked while the focus is elsewhere.
     QPalette listPalette = list.palette();
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        listPalette.setColor(QPalette::Inactive, role,
-                             listPalette.color(QPalette::Active, role));
+        listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
     }
     list.setPalette(listPalette);
-    for (QObject* watched : std::initializer_list<QObject*>{
-             &list, list.viewport(), list.horizontalHeader(), list.horizontalHeader()->viewport()}) {
+    for (QObject* watched :
+         std::initializer_list<QObject*>{&list, list.viewport(), list.horizontalHeader(),
+                                         list.horizontalHeader()->viewport()}) {
         watched->installEventFilter(this);
     }
 
@@ -250,25 +250,35 @@ void TZarevoZodeWork::FormCreate() {
     m_services.port->OpenDriver();
 }
 
-void TZarevoZodeWork::FormClose() { m_services.port->CloseDriver(); }
+void TZarevoZodeWork::FormClose() {
+    m_services.port->CloseDriver();
+}
 
 void TZarevoZodeWork::closeEvent(QCloseEvent* event) {
     guarded(&TZarevoZodeWork::FormClose);
     event->accept();
 }
 
-void TZarevoZodeWork::ExitButClick() { close(); }
+void TZarevoZodeWork::ExitButClick() {
+    close();
+}
 
 void TZarevoZodeWork::AboutButClick() {
     TAbout about;
     about.exec();
 }
 
-void TZarevoZodeWork::ListView1Click() { showStepOf(m_table, *ui.LabStep); }
+void TZarevoZodeWork::ListView1Click() {
+    showStepOf(m_table, *ui.LabStep);
+}
 
-void TZarevoZodeWork::ListView1KeyDown() { showStepOf(m_table, *ui.LabStep); }
+void TZarevoZodeWork::ListView1KeyDown() {
+    showStepOf(m_table, *ui.LabStep);
+}
 
-void TZarevoZodeWork::ListView1KeyPress() { showStepOf(m_table, *ui.LabStep); }
+void TZarevoZodeWork::ListView1KeyPress() {
+    showStepOf(m_table, *ui.LabStep);
+}
 
 std::string TZarevoZodeWork::describe(std::string_view idText) const {
     return TestsIni ? TestsIni->LookUpDescription(idText) : std::string();
