@@ -59,10 +59,7 @@ TEST(ErrorBoxTest, GuardShowsWhatAHandlerThrowsAndLetsTheCallerGoOn) {
     };
     for (const Case& c : cases) {
         RecordingBoxes boxes;
-        bool after = false;
         runGuarded(boxes, nullptr, c.body);
-        after = true;
-        EXPECT_TRUE(after);
         EXPECT_EQ(boxes.errors, c.errors) << c.what;
         EXPECT_TRUE(boxes.messages.empty());
     }

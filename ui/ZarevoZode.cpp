@@ -49,6 +49,7 @@ void addFontSubstitutes() {
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                    {QStringLiteral("Microsoft Sans Serif"),
                                     QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("DejaVu Sans Condensed"),
                                     QStringLiteral("DejaVu Sans")});
         QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                    {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
@@ -115,6 +116,11 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     move(135, 116);
 
     setFont(designFont("MS Sans Serif", 11));
+    // A widget with a style sheet (the group box, for its frame) and its children inherit no font.
+    ui.GroupBox7->setFont(font());
+    for (QWidget* inGroup : ui.GroupBox7->findChildren<QWidget*>()) {
+        inGroup->setFont(font());
+    }
     for (const DesignFont& design : kControlFonts) {
         findChild<QWidget*>(QString::fromLatin1(design.control))
             ->setFont(designFont(design.family, design.pixelSize, design.bold, design.underline));
