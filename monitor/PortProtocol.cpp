@@ -1,7 +1,9 @@
 #include "PortProtocol.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <poll.h>
 #include <unistd.h>
 
 namespace scandeck {
@@ -34,11 +36,22 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// The requests of one poll follow each other within microseconds; looking for the next one for
+// a moment before going to sleep saves a wake-up per request. Between polls this costs the
+// helper 50 us of a core.
+void watchBriefly(int fd) {
+    const auto stopLooking = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    pollfd input{fd, POLLIN, 0};
+    while (::poll(&input, 1, 0) == 0 && std::chrono::steady_clock::now() < stopLooking) {
+    }
+}
+
 } // namespace
 
 ServeEnd servePortRequests(int inFd, int outFd, PortSource& source) {
     using namespace portprotocol;
     for (;;) {
+        watchBriefly(inFd);
         std::uint8_t request[kRequestSize];
         if (readUpTo(inFd, request, kRequestSize) != kRequestSize) {
             return ServeEnd::EndOfInput;

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <poll.h>
-#include <pthread.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +27,13 @@ constexpr std::size_t kLongestFirstLine = 512;
 
 enum class ReadResult { Complete, Ended, TimedOut, Failed };
 
+ReadResult resultOfFailedRead(ssize_t n) {
+    if (n == 0) {
+        return ReadResult::Ended;
+    }
+    return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::TimedOut : ReadResult::Failed;
+}
+
 // Reads exactly `size` bytes unless the helper ends, fails or the deadline passes.
 ReadResult readBefore(int fd, std::uint8_t* buffer, std::size_t size, Clock::time_point deadline) {
     std::size_t got = 0;
@@ -38,58 +45,56 @@ ReadResult readBefore(int fd, std::uint8_t* buffer, std::size_t size, Clock::tim
         }
         pollfd waitFor{fd, POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, static_cast<int>(left));
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (ready < 0 && errno != EINTR) {
             return ReadResult::Failed;
         }
-        if (ready == 0) {
+        if (ready <= 0) {
             continue;
         }
-        const ssize_t n = ::read(fd, buffer + got, size - got);
+        const ssize_t n = ::recv(fd, buffer + got, size - got, MSG_DONTWAIT);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
-        } else if (n == 0) {
-            return ReadResult::Ended;
-        } else if (errno != EINTR && errno != EAGAIN) {
-            return ReadResult::Failed;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return resultOfFailedRead(n);
         }
     }
     return ReadResult::Complete;
 }
 
-// Writing to a helper that has died raises SIGPIPE, which would end the editor. The signal is
-// blocked on this thread for the write and a SIGPIPE that the write raised is taken back, so
-// the process-wide disposition stays as the application set it. Returns 0 or the error number.
-int writeWithoutSigpipe(int fd, const std::uint8_t* data, std::size_t size) {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t previousMask;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
-    sigset_t pendingBefore;
-    sigpending(&pendingBefore);
-    const bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+// The helper answers within microseconds; looking for the answer for a moment before going to
+// sleep saves a wake-up per request, which is most of a poll's cost.
+constexpr auto kBusyWait = std::chrono::microseconds(40);
 
-    int error = 0;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
+// One request and its answer, on the hot path of every poll. The socket's receive timeout
+// bounds the wait, and MSG_NOSIGNAL keeps a dead helper from raising SIGPIPE.
+ReadResult exchange(int fd, const std::uint8_t* request, std::size_t requestSize,
+                    std::uint8_t* answer, std::size_t answerSize) {
+    ssize_t n;
+    do {
+        n = ::send(fd, request, requestSize, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(requestSize)) {
+        return n < 0 && errno == EPIPE ? ReadResult::Ended : ReadResult::Failed;
+    }
+    std::size_t got = 0;
+    const auto stopLooking = Clock::now() + kBusyWait;
+    while (got < answerSize && Clock::now() < stopLooking) {
+        n = ::recv(fd, answer + got, answerSize - got, MSG_DONTWAIT);
         if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EINTR) {
-            error = errno;
-            break;
+            got += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            return ReadResult::Ended;
         }
     }
-    if (error == EPIPE && !wasPending) {
-        const timespec noWait{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+    while (got < answerSize) {
+        n = ::recv(fd, answer + got, answerSize - got, MSG_WAITALL);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            return resultOfFailedRead(n);
         }
     }
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    return error;
+    return ReadResult::Complete;
 }
 
 void closeFd(int& fd) {
@@ -115,24 +120,28 @@ void killAndReap(pid_t pid) {
     }
 }
 
-// Starts `command` with its standard input and output on new pipes; returns the error number.
-int spawnWithPipes(const std::vector<std::string>& command, pid_t& pid, int& toChild,
-                   int& fromChild) {
-    int input[2];
-    int output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0) {
+// Starts `command` with its standard input and output on one end of a new socket pair; returns
+// the error number. `socket` is the other end, with `answerTimeout` as its receive timeout.
+int spawnWithSocket(const std::vector<std::string>& command,
+                    std::chrono::milliseconds answerTimeout, pid_t& pid, int& socket) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return errno;
     }
-    if (::pipe2(output, O_CLOEXEC) != 0) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(answerTimeout);
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(micros.count() / 1000000);
+    timeout.tv_usec = static_cast<suseconds_t>(micros.count() % 1000000);
+    if (::setsockopt(ends[0], SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
         const int error = errno;
-        ::close(input[0]);
-        ::close(input[1]);
+        ::close(ends[0]);
+        ::close(ends[1]);
         return error;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -152,15 +161,12 @@ int spawnWithPipes(const std::vector<std::string>& command, pid_t& pid, int& toC
     const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(input[0]);
-    ::close(output[1]);
+    ::close(ends[1]);
     if (error != 0) {
-        ::close(input[1]);
-        ::close(output[0]);
+        ::close(ends[0]);
         return error;
     }
-    toChild = input[1];
-    fromChild = output[0];
+    socket = ends[0];
     return 0;
 }
 
@@ -188,7 +194,7 @@ bool TSmallPort::OpenDriver() {
         fail("no port helper is configured");
         return false;
     }
-    const int error = spawnWithPipes(m_command, m_pid, m_toHelper, m_fromHelper);
+    const int error = spawnWithSocket(m_command, m_timeouts.answer, m_pid, m_socket);
     if (error != 0) {
         m_pid = -1;
         fail("cannot start " + m_command.front() + ": " + std::strerror(error));
@@ -233,7 +239,7 @@ bool TSmallPort::awaitFirstLine() {
     std::string line;
     for (;;) {
         std::uint8_t c = 0;
-        const ReadResult result = readBefore(m_fromHelper, &c, 1, deadline);
+        const ReadResult result = readBefore(m_socket, &c, 1, deadline);
         if (result == ReadResult::TimedOut) {
             fail("the port helper did not answer in time");
             return false;
@@ -266,22 +272,19 @@ bool TSmallPort::awaitFirstLine() {
 bool TSmallPort::request(char kind, std::uint8_t offset, std::uint8_t* answer, std::size_t size) {
     const std::uint8_t bytes[portprotocol::kRequestSize] = {static_cast<std::uint8_t>(kind),
                                                             offset};
-    const int error = writeWithoutSigpipe(m_toHelper, bytes, sizeof bytes);
-    if (error != 0) {
-        fail(std::string("cannot reach the port helper: ") + std::strerror(error));
-        return false;
-    }
-    switch (readBefore(m_fromHelper, answer, size, Clock::now() + m_timeouts.answer)) {
+    switch (exchange(m_socket, bytes, sizeof bytes, answer, size)) {
     case ReadResult::Complete:
         return true;
     case ReadResult::TimedOut:
         fail("the port helper did not answer a request in time");
         return false;
     case ReadResult::Ended:
+        fail("the port helper ended");
+        return false;
     case ReadResult::Failed:
         break;
     }
-    fail("the port helper ended");
+    fail(std::string("cannot reach the port helper: ") + std::strerror(errno));
     return false;
 }
 
@@ -292,7 +295,9 @@ void TSmallPort::fail(const std::string& reason) {
 }
 
 void TSmallPort::endHelper(std::chrono::milliseconds grace) {
-    closeFd(m_toHelper);
+    if (m_socket >= 0) {
+        ::shutdown(m_socket, SHUT_WR);
+    }
     if (m_pid > 0) {
         const auto deadline = Clock::now() + grace;
         bool exited = reaped(m_pid);
@@ -305,7 +310,7 @@ void TSmallPort::endHelper(std::chrono::milliseconds grace) {
         }
         m_pid = -1;
     }
-    closeFd(m_fromHelper);
+    closeFd(m_socket);
 }
 
 } // namespace scandeck

@@ -20,7 +20,8 @@ struct SmallPortTimeouts {
     std::chrono::milliseconds exitGrace{100};
 };
 
-/// Port reader for the secondary channel (0x170-0x177) that asks the port helper over pipes.
+/// Port reader for the secondary channel (0x170-0x177) that asks the port helper over a socket
+/// pair that is the helper's standard input and output.
 /// The editor holds no I/O rights itself. A refusal, a missing or crashed helper, or an answer
 /// that does not come in time ends the helper: from then on every read gives 0 at once, and
 /// the reason is written to standard error once.
@@ -54,8 +55,7 @@ private:
     SmallPortTimeouts m_timeouts;
     State m_state = State::Closed;
     pid_t m_pid = -1;
-    int m_toHelper = -1;
-    int m_fromHelper = -1;
+    int m_socket = -1; ///< our end of the helper's standard input and output
 };
 
 } // namespace scandeck
