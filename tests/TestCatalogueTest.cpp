@@ -1,0 +1,129 @@
+#include "TestCatalogue.h"
+
+#include "CatalogueFiles.h"
+#include "ConversionError.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using scandeck::ConversionError;
+using scandeck::TestCatalogue;
+using scandeck::testing::setOldModificationTime;
+using scandeck::testing::TempFolder;
+
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+const char* const kCatalogue = "[SELFSCAN TESTS]\n"
+                               "00f5=No operation\n"
+                               "005=Short ID\n"
+                               "00=Empty ID\n"
+                               "0012=\n"
+                               "[TESTS COLOR]\n"
+                               "01F5=255\n"
+                               "F5=$FF\n"
+                               "A1=xFF\n"
+                               "A2=0x0000ff\n"
+                               "A3=0xFFFFFFFF\n"
+                               "E1=\n"
+                               "B1=FFFFFF\n"
+                               "B2=-0x10\n"
+                               "B3=0x100000000\n";
+
+TEST(TestCatalogue, KeysDescriptionsByTheLowByteOfTheId) {
+    struct Case {
+        const char* idText;
+        const char* key;
+        const char* description;
+    };
+    const std::vector<Case> cases = {
+        {"01F5", "00F5", "No operation"},
+        {"00F5", "00F5", "No operation"},
+        {"7FF5", "00F5", "No operation"},
+        {"F5", "00F5", "No operation"},
+        {"5", "005", "Short ID"},
+        {"", "00", "Empty ID"},
+        {"0012", "0012", ""},
+        {"0077", "0077", ""},
+    };
+    const TempFolder folder;
+    const TestCatalogue catalogue(folder.write("DEDIrazud.ini", kCatalogue));
+    for (const auto& c : cases) {
+        EXPECT_EQ(scandeck::descriptionKey(c.idText), c.key) << c.idText;
+        EXPECT_EQ(catalogue.LookUpDescription(c.idText), c.description) << c.idText;
+    }
+}
+
+TEST(TestCatalogue, ReadsColoursUnderTheIdAsItStands) {
+    struct Case {
+        const char* idText;
+        std::optional<std::uint32_t> color;
+    };
+    const std::vector<Case> cases = {
+        {"01F5", kRed},       // 255
+        {"F5", kRed},         // $FF
+        {"A1", kRed},         // xFF
+        {"a2", kRed},         // 0x0000ff, key in another case
+        {"00F5", kWhite},     // no entry: the colour key is not the description key
+        {"A3", 0xFFFFFFFFu},  // the 32-bit pattern of -1
+        {"E1", std::nullopt}, // empty value
+        {"C0", kWhite},       // no entry
+    };
+    const TempFolder folder;
+    const TestCatalogue catalogue(folder.write("DEDIrazud.ini", kCatalogue));
+    for (const auto& c : cases) {
+        EXPECT_EQ(catalogue.LookUpColor(c.idText), c.color) << c.idText;
+    }
+}
+
+TEST(TestCatalogue, NamesABadColourValueInTheError) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"B1", "'FFFFFF' is not a valid integer value"},
+        {"B2", "'-0x10' is not a valid integer value"},
+        {"B3", "'0x100000000' is not a valid integer value"},
+    };
+    const TempFolder folder;
+    const TestCatalogue catalogue(folder.write("DEDIrazud.ini", kCatalogue));
+    for (const auto& [idText, message] : cases) {
+        try {
+            catalogue.LookUpColor(idText);
+            ADD_FAILURE() << idText << " gave a colour";
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+}
+
+TEST(TestCatalogue, WithoutAFileDescriptionsAreEmptyAndRowsWhite) {
+    const TempFolder folder;
+    const TestCatalogue catalogue(folder.file("DEDIrazud.ini"));
+    EXPECT_EQ(catalogue.LookUpDescription("00F5"), "");
+    EXPECT_EQ(catalogue.LookUpColor("00F5"), kWhite);
+}
+
+TEST(TestCatalogue, AnEditShowsAtTheNextLookup) {
+    const TempFolder folder;
+    const std::string path = folder.write("DEDIrazud.ini", "[TESTS COLOR]\n0010=255\n");
+    setOldModificationTime(path);
+    const TestCatalogue catalogue(path);
+    EXPECT_EQ(catalogue.LookUpColor("0010"), kRed);
+    EXPECT_EQ(catalogue.LookUpColor("0010"), kRed);
+
+    folder.write("DEDIrazud.ini", "[TESTS COLOR]\n0010=\n[SELFSCAN TESTS]\n0010=Example\n");
+    EXPECT_EQ(catalogue.LookUpColor("0010"), std::nullopt);
+    EXPECT_EQ(catalogue.LookUpDescription("0010"), "Example");
+}
+
+TEST(TestCatalogue, ExampleCatalogueNamesTheNoOperationTest) {
+    const TestCatalogue catalogue(SCANDECK_RESOURCES_DIR "/DEDIrazud.ini");
+    EXPECT_EQ(catalogue.LookUpDescription("01F5"), "Example: no operation");
+    EXPECT_EQ(catalogue.LookUpColor("00F5"), 0xE0E0E0u);
+    EXPECT_EQ(catalogue.LookUpColor("0030"), kWhite);
+}
+
+} // namespace
