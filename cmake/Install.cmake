@@ -4,7 +4,8 @@
 #   scripts/package.sh                       -> build/package/scandeck_<version>_<arch>.deb
 #
 # The folder holds the three executables and the catalogue beside them (the editor looks for
-# DEDIrazud.ini beside its executable), plus the desktop entry and the icons under share/. The
+# DEDIrazud.ini beside its executable), the example module, and the desktop entry and the icons
+# under share/. The
 # package moves the desktop entry and the icons to /usr/share and adds /usr/bin/scandeck.
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
@@ -79,6 +80,9 @@ if(EXISTS ${scandeck_catalogue})
         endif()
     ]])
 endif()
+
+# --- an example module to try the editor with
+install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin DESTINATION examples)
 
 # --- desktop entry and icons
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scandeck.desktop DESTINATION share/applications)

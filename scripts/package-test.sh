@@ -53,6 +53,7 @@ expected=(
     "-rwxr-x--- .$prefix/bin/scandeck-ports"
     "-rwxr-xr-x .$prefix/bin/scandeck-tool"
     "-rw-r--r-- .$catalogue"
+    "-rw-r--r-- .$prefix/examples/example-module.bin"
     "lrwxrwxrwx ./usr/bin/scandeck -> $prefix/bin/scandeck"
     "-rw-r--r-- ./usr/share/applications/scandeck.desktop"
     "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/scandeck.svg"
@@ -179,6 +180,7 @@ if [[ $built_here -eq 1 ]]; then
     (cd "$root" && find . ! -type d | sort) >"$scratch/plain"
     {
         printf '%s\n' ./bin/DEDIrazud.ini ./bin/scandeck ./bin/scandeck-ports ./bin/scandeck-tool
+        printf '%s\n' ./examples/example-module.bin
         printf '%s\n' ./share/applications/scandeck.desktop
         printf '%s\n' ./share/icons/hicolor/scalable/apps/scandeck.svg
         for size in "${icon_sizes[@]}"; do
