@@ -75,7 +75,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6multimedia6 libcap2 \
     libcap2-bin passwd; do
-    [[ ",$depends," =~ [,\ ]$package[\ ,\(] ]] || fail "Depends lacks $package"
+    [[ ",$depends," =~ [,\ ]"$package"[\ ,\(] ]] || fail "Depends lacks $package"
 done
 [[ $(dpkg-deb -I "$deb" conffiles) == "$catalogue" ]] || fail "conffiles is not just $catalogue"
 for script in postinst postrm; do
