@@ -125,6 +125,10 @@ fi
 dpkg-query -W -f='${Conffiles}\n' scandeck | grep -q " $catalogue " ||
     fail "dpkg does not record $catalogue as a configuration file"
 
+step "installed tool reads the installed example"
+"$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
+    fail "scandeck-tool does not verify the example module"
+
 # --- the installed editor starts; it is ended after 5 s, monitoring never switched on
 step "installed editor starts (offscreen)"
 rc=0
