@@ -1,12 +1,12 @@
 # Installation into one self-contained folder and the Debian package made from it.
 #
-#   cmake --install build/release            -> /opt/scandeck/{bin,share}
+#   cmake --install build/release            -> /opt/scandeck/{bin,examples,share}
 #   scripts/package.sh                       -> build/package/scandeck_<version>_<arch>.deb
 #
 # The folder holds the three executables and the catalogue beside them (the editor looks for
 # DEDIrazud.ini beside its executable), the example module, and the desktop entry and the icons
-# under share/. The
-# package moves the desktop entry and the icons to /usr/share and adds /usr/bin/scandeck.
+# under share/. The package moves the desktop entry and the icons to /usr/share and adds the link
+# /usr/bin/scandeck (packaging/DebianLayout.cmake).
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
     set(CMAKE_INSTALL_PREFIX /opt/scandeck CACHE PATH "Installation folder" FORCE)
