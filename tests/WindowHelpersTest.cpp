@@ -1,0 +1,113 @@
+#include "ColourErrorGate.h"
+#include "ErrorBox.h"
+#include "LogTimeText.h"
+#include "QtFileChooser.h"
+#include "QtMessageBoxes.h"
+#include "Services.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class RecordingBoxes : public MessageBoxes {
+public:
+    void showMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+    void showError(QWidget*, const QString& text) override { errors.push_back(text); }
+    std::vector<QString> messages;
+    std::vector<QString> errors;
+};
+
+TEST(ErrorBoxTest, AddsAFullStopOnlyAfterALetterOrDigit) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("'0x12G4' is not a valid integer value"),
+         QStringLiteral("'0x12G4' is not a valid integer value.")},
+        {QStringLiteral("code 7"), QStringLiteral("code 7.")},
+        {QStringLiteral("Ошибка"), QStringLiteral("Ошибка.")},
+        {QStringLiteral("Done."), QStringLiteral("Done.")},
+        {QStringLiteral("List of tests is corrupted!"),
+         QStringLiteral("List of tests is corrupted!")},
+        {QStringLiteral("file 'a.bin'"), QStringLiteral("file 'a.bin'")},
+        {QStringLiteral("x "), QStringLiteral("x ")},
+        {QString(), QString()},
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(errorBoxText(message), shown) << message.toStdString();
+    }
+}
+
+TEST(ErrorBoxTest, GuardShowsWhatAHandlerThrowsAndLetsTheCallerGoOn) {
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        std::vector<QString> errors;
+    };
+    const Case cases[] = {
+        {"nothing thrown", [] {}, {}},
+        {"runtime error",
+         [] { throw std::runtime_error("'zz' is not a valid integer value"); },
+         {QStringLiteral("'zz' is not a valid integer value.")}},
+        {"logic error ending in '!'",
+         [] { throw std::logic_error("stop!"); },
+         {QStringLiteral("stop!")}},
+        {"UTF-8 message",
+         [] { throw std::runtime_error("нет файла"); },
+         {QStringLiteral("нет файла.")}},
+        {"not a std::exception", [] { throw 42; }, {QString()}},
+    };
+    for (const Case& c : cases) {
+        RecordingBoxes boxes;
+        runGuarded(boxes, nullptr, c.body);
+        EXPECT_EQ(boxes.errors, c.errors) << c.what;
+        EXPECT_TRUE(boxes.messages.empty());
+    }
+}
+
+TEST(ErrorBoxTest, ApplicationTitleIsTheFileNameCutBeforeItsFirstFullStop) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("/usr/bin/scandeck"), QStringLiteral("scandeck")},
+        {QStringLiteral("C:/Tools/ZarevoZode.exe"), QStringLiteral("ZarevoZode")},
+        {QStringLiteral("/opt/my.tools/scan.deck.bin"), QStringLiteral("scan")},
+    };
+    for (const auto& [path, title] : cases) {
+        EXPECT_EQ(applicationTitle(path), title) << path.toStdString();
+    }
+}
+
+TEST(FileChooserTest, PairsOfDescriptionAndPatternBecomeQtFilters) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("All modules|*.bin;*.dmp;*.rpm|Binary modules|*.bin|All files|*.*"),
+         QStringLiteral(
+             "All modules (*.bin *.dmp *.rpm);;Binary modules (*.bin);;All files (*.*)")},
+        {QStringLiteral("Binary modules (*.bin)"), QStringLiteral("Binary modules (*.bin)")},
+    };
+    for (const auto& [given, qt] : cases) {
+        EXPECT_EQ(qtNameFilter(given), qt);
+    }
+}
+
+TEST(LogTimeTextTest, TimeZoneFieldsAreDropped) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("HH:mm:ss t"), QStringLiteral("HH:mm:ss")},
+        {QStringLiteral("h:mm:ss AP t"), QStringLiteral("h:mm:ss AP")},
+        {QStringLiteral("t HH:mm:ss"), QStringLiteral("HH:mm:ss")},
+        {QStringLiteral("HH 'h' mm 'et' ss"), QStringLiteral("HH 'h' mm 'et' ss")},
+        {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm:ss")},
+    };
+    for (const auto& [format, withoutZone] : cases) {
+        EXPECT_EQ(timeFormatWithoutZone(format), withoutZone) << format.toStdString();
+    }
+}
+
+TEST(ColourErrorGateTest, EachKeyAndValueIsReportedOnce) {
+    ColourErrorGate gate;
+    EXPECT_TRUE(gate.firstReport("00F5", "zz"));
+    EXPECT_FALSE(gate.firstReport("00F5", "zz"));
+    EXPECT_TRUE(gate.firstReport("00F5", "yy"));
+    EXPECT_TRUE(gate.firstReport("0010", "zz"));
+    EXPECT_FALSE(gate.firstReport("0010", "zz"));
+}
+
+} // namespace

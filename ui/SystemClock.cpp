@@ -1,0 +1,5 @@
+#include "SystemClock.h"
+
+QTime SystemClock::now() {
+    return QTime::currentTime();
+}

@@ -1,0 +1,366 @@
+#include "ZarevoZode.h"
+
+#include "AboutForm.h"
+#include "ColourErrorGate.h"
+#include "ConversionError.h"
+#include "ErrorBox.h"
+#include "EventLogLine.h"
+#include "ListSelectionSync.h"
+#include "LogTimeText.h"
+#include "ScanDeckResources.h"
+#include "ScriptTableModel.h"
+#include "WordText.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+TZarevoZodeWork* ZarevoZodeWork = nullptr;
+
+namespace {
+
+struct DesignFont {
+    const char* control;
+    const char* family;
+    int pixelSize;
+    bool bold;
+    bool underline;
+};
+
+// The window's own font is "MS Sans Serif" 11 px; these controls have fonts of their own.
+constexpr DesignFont kControlFonts[] = {
+    {"ListView1", "Tahoma", 11, false, false},
+    {"ListLog", "Times New Roman", 13, false, false},
+    {"VersionSelf", "MS Sans Serif", 13, true, false},
+    {"WinData", "Tahoma", 9, false, false},
+    {"ExitBut", "Times New Roman", 11, false, true},
+};
+
+// Where the designed fonts are missing, fonts of the same kind stand in at the same size.
+void addFontSubstitutes() {
+    static const bool added = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Microsoft Sans Serif"),
+                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("DejaVu Sans Condensed"),
+                                    QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                                   {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+                                    QStringLiteral("DejaVu Serif")});
+        return true;
+    }();
+    (void)added;
+}
+
+QFont designFont(const char* family, int pixelSize, bool bold = false, bool underline = false) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+void showStepOf(const scandeck::ScriptTable& table, QLabel& label) {
+    const int selected = table.selectedIndex();
+    if (selected >= 0) {
+        label.setText(QString::fromStdString(scandeck::indexToCaption(selected)));
+    }
+}
+
+struct MenuItem {
+    const char* parent; // nullptr for the menu itself
+    const char* name;
+    const char* caption;
+    bool submenu;
+};
+
+constexpr MenuItem kMenuItems[] = {
+    {nullptr, "Edit1", "Edit", false},
+    {nullptr, "NOP1", "NOP", false},
+    {nullptr, "Delete1", "Delete", true},
+    {"Delete1", "Marktodelete1", "Mark to delete", false},
+    {"Delete1", "Unmark1", "Unmark", false},
+    {"Delete1", "Deletefrommodule2", "Delete from module", false},
+    {nullptr, "Insert1", "Insert", true},
+    {"Insert1", "Before1", "Before", false},
+    {"Insert1", "Past1", "Past", false},
+    {nullptr, "Load1", "Load", true},
+    {"Load1", "Fromfile1", "From file", false},
+    {nullptr, "Save1", "Save", true},
+    {"Save1", "Tofile1", "To file", false},
+    {nullptr, "Clear1", "Clear All", false},
+    {nullptr, "Exit1", "Exit", false},
+};
+
+} // namespace
+
+TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(std::move(services)) {
+    ZarevoZodeWork = this;
+    initScanDeckResources();
+    addFontSubstitutes();
+    ui.setupUi(this);
+    setFixedSize(592, 391);
+    move(135, 116);
+
+    setFont(designFont("MS Sans Serif", 11));
+    // A widget with a style sheet (the group box, for its frame) and its children inherit no font.
+    ui.GroupBox7->setFont(font());
+    for (QWidget* inGroup : ui.GroupBox7->findChildren<QWidget*>()) {
+        inGroup->setFont(font());
+    }
+    for (const DesignFont& design : kControlFonts) {
+        findChild<QWidget*>(QString::fromLatin1(design.control))
+            ->setFont(designFont(design.family, design.pixelSize, design.bold, design.underline));
+    }
+    QPalette versionPalette = ui.VersionSelf->palette();
+    versionPalette.setColor(QPalette::Text, Qt::red);
+    ui.VersionSelf->setPalette(versionPalette);
+
+    auto colourErrors = std::make_shared<ColourErrorGate>();
+    m_model = new ScriptTableModel(
+        m_table,
+        [this, colourErrors](const std::string& idText) -> std::optional<std::uint32_t> {
+            if (!TestsIni) {
+                return std::nullopt;
+            }
+            try {
+                return TestsIni->LookUpColor(idText);
+            } catch (const scandeck::ConversionError& error) {
+                // Never a box from inside a paint: it is shown once the paint is over.
+                if (colourErrors->firstReport(idText, error.text())) {
+                    const QString message = QString::fromUtf8(error.what());
+                    QTimer::singleShot(0, this, [this, message] {
+                        showErrorBox(*m_services.messages, this, message);
+                    });
+                }
+                return std::nullopt;
+            }
+        },
+        this);
+
+    QTableView& list = *ui.ListView1;
+    list.setModel(m_model);
+    new ListSelectionSync(list, *m_model, m_table);
+    for (int column = 0; column < ScriptTableModel::kColumnCount; ++column) {
+        list.horizontalHeader()->resizeSection(column, ScriptTableModel::columnWidth(column));
+    }
+    list.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list.verticalHeader()->setMinimumSectionSize(1);
+    list.verticalHeader()->setDefaultSectionSize(list.fontMetrics().height() + 4);
+    // The selected row stays marked while the focus is elsewhere.
+    QPalette listPalette = list.palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
+    }
+    list.setPalette(listPalette);
+    for (QObject* watched :
+         std::initializer_list<QObject*>{&list, list.viewport(), list.horizontalHeader(),
+                                         list.horizontalHeader()->viewport()}) {
+        watched->installEventFilter(this);
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    buildPopupMenu();
+
+    ParamID.clear();
+    ParamP1.clear();
+    ParamP2.clear();
+    ParamP3.clear();
+    ParamP4.clear();
+    ParamP5.clear();
+    ParamP6.clear();
+    ParamP7.clear();
+    PrevState = 0;
+    PrevStep = 0xFF;
+    IniFileName = QStringLiteral("DEDIrazud.ini");
+    BasePort = 0x170;
+
+    connectHandlers();
+    guarded(&TZarevoZodeWork::FormCreate);
+}
+
+TZarevoZodeWork::~TZarevoZodeWork() {
+    // The model and its helpers point into m_table, which goes before the child widgets do.
+    delete m_model;
+    m_model = nullptr;
+    if (ZarevoZodeWork == this) {
+        ZarevoZodeWork = nullptr;
+    }
+}
+
+void TZarevoZodeWork::buildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    for (const MenuItem& item : kMenuItems) {
+        QMenu* menu = item.parent ? PopupMenu1->findChild<QMenu*>(QString::fromLatin1(item.parent))
+                                  : PopupMenu1;
+        const QString caption = QString::fromLatin1(item.caption);
+        QObject* created = item.submenu ? static_cast<QObject*>(menu->addMenu(caption))
+                                        : static_cast<QObject*>(menu->addAction(caption));
+        created->setObjectName(QString::fromLatin1(item.name));
+    }
+}
+
+void TZarevoZodeWork::connectHandlers() {
+    const auto run = [this](void (TZarevoZodeWork::*handler)()) {
+        return [this, handler] { guarded(handler); };
+    };
+    connect(ui.ExitBut, &QPushButton::clicked, this, run(&TZarevoZodeWork::ExitButClick));
+    connect(ui.AboutBut, &QPushButton::clicked, this, run(&TZarevoZodeWork::AboutButClick));
+    connect(ui.MonOnOff, &QCheckBox::toggled, this, run(&TZarevoZodeWork::MonOnOffClick));
+    connect(ui.CurTest, &QCheckBox::toggled, this, run(&TZarevoZodeWork::CurTestClick));
+    connect(ui.Edit2, &QLineEdit::textChanged, this, run(&TZarevoZodeWork::Edit2Change));
+    connect(Timer1, &QTimer::timeout, this, run(&TZarevoZodeWork::Timer1Timer));
+
+    const std::pair<const char*, void (TZarevoZodeWork::*)()> actions[] = {
+        {"Edit1", &TZarevoZodeWork::Edit1Click},
+        {"NOP1", &TZarevoZodeWork::NOP1Click},
+        {"Marktodelete1", &TZarevoZodeWork::Marktodelete1Click},
+        {"Unmark1", &TZarevoZodeWork::Unmark1Click},
+        {"Deletefrommodule2", &TZarevoZodeWork::Deletefrommodule2Click},
+        {"Before1", &TZarevoZodeWork::Before1Click},
+        {"Past1", &TZarevoZodeWork::Past1Click},
+        {"Fromfile1", &TZarevoZodeWork::Fromfile1Click},
+        {"Tofile1", &TZarevoZodeWork::Tofile1Click},
+        {"Clear1", &TZarevoZodeWork::Clear1Click},
+        {"Exit1", &TZarevoZodeWork::ExitButClick},
+    };
+    for (const auto& [name, handler] : actions) {
+        connect(PopupMenu1->findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered,
+                this, run(handler));
+    }
+}
+
+void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
+    runGuarded(*m_services.messages, this, [this, handler] { (this->*handler)(); });
+}
+
+void TZarevoZodeWork::FormCreate() {
+    TestsIni = std::make_unique<scandeck::TestCatalogue>(
+        QFile::encodeName(m_services.executableDir + IniFileName).toStdString());
+    m_services.port->OpenDriver();
+}
+
+void TZarevoZodeWork::FormClose() {
+    m_services.port->CloseDriver();
+}
+
+void TZarevoZodeWork::closeEvent(QCloseEvent* event) {
+    guarded(&TZarevoZodeWork::FormClose);
+    event->accept();
+}
+
+void TZarevoZodeWork::ExitButClick() {
+    close();
+}
+
+void TZarevoZodeWork::AboutButClick() {
+    TAbout about;
+    about.exec();
+}
+
+void TZarevoZodeWork::ListView1Click() {
+    showStepOf(m_table, *ui.LabStep);
+}
+
+void TZarevoZodeWork::ListView1KeyDown() {
+    showStepOf(m_table, *ui.LabStep);
+}
+
+void TZarevoZodeWork::ListView1KeyPress() {
+    showStepOf(m_table, *ui.LabStep);
+}
+
+std::string TZarevoZodeWork::describe(std::string_view idText) const {
+    return TestsIni ? TestsIni->LookUpDescription(idText) : std::string();
+}
+
+void TZarevoZodeWork::AddToLog(const QString& message) {
+    if (!ui.LoggingEn->isChecked()) {
+        return;
+    }
+    const std::string line = scandeck::formatLogLine(
+        logTimeText(m_services.clock->now()).toStdString(), message.toStdString());
+    ui.ListLog->appendPlainText(QString::fromStdString(line));
+    QScrollBar& bar = *ui.ListLog->verticalScrollBar();
+    bar.setValue(bar.maximum());
+}
+
+bool TZarevoZodeWork::eventFilter(QObject* watched, QEvent* event) {
+    QTableView& list = *ui.ListView1;
+    const bool inList = watched == &list || watched == list.viewport() ||
+                        watched == list.horizontalHeader() ||
+                        watched == list.horizontalHeader()->viewport();
+    if (!inList) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        // Anywhere in the list, rows or not, the header included.
+        PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (watched != list.viewport()) {
+            break;
+        }
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!list.indexAt(mouse->position().toPoint()).isValid()) {
+            // As in the classic list control, a press beside the rows leaves none selected.
+            m_table.setSelectedIndex(-1);
+        }
+        if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+            guarded(&TZarevoZodeWork::Edit1Click);
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == list.viewport() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            guarded(&TZarevoZodeWork::ListView1Click);
+        }
+        break;
+    case QEvent::KeyPress: {
+        if (watched != &list) {
+            break;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        guarded(&TZarevoZodeWork::ListView1KeyDown);
+        if (!key->text().isEmpty()) {
+            guarded(&TZarevoZodeWork::ListView1KeyPress);
+        }
+        // Space toggles the mark of the selected row whichever cell has the keyboard.
+        const int selected = m_table.selectedIndex();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (selected >= 0) {
+                m_table.setMarked(selected, !m_table.row(selected).marked);
+            }
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (watched == &list && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            guarded(&TZarevoZodeWork::ListView1KeyDown);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
