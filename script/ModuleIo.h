@@ -30,6 +30,9 @@ struct LoadOutcome {
     bool truncated = false;
 };
 
+/// Header words 0 - 6 at the start of `data`; bytes that `data` lacks read as zero.
+ModuleHeader readModuleHeader(const std::uint8_t* data, std::size_t size);
+
 /// Empties `table`, tests the signature and, when present, scans the slots into rows (with
 /// descriptions from `describe`), selects row 0 and captures the header with its word 2 set to
 /// the row count. Never reads past `size` bytes of `data`.

@@ -16,8 +16,30 @@ struct ModuleVerification {
     std::vector<SectorFamilies> sectors;
 };
 
+/// The verdict over a whole module, one word for scripts and exit codes.
+enum class ChecksumSummary {
+    /// All eight sectors hold for Poker/Ardent (some may hold for DSP as well).
+    PokerArdent,
+    /// All eight sectors hold for DSP (some may hold for Poker/Ardent as well).
+    Dsp,
+    /// All eight sectors hold for both variants alike.
+    EitherFamily,
+    /// All eight sectors present, but no one family holds in all of them.
+    Mixed,
+    /// All eight sectors present and not one holds for either family.
+    Neither,
+    /// Fewer than eight sectors are present in full.
+    Incomplete,
+};
+
 /// Checks every sector that `data` holds in full against both checksum variants.
 ModuleVerification verifyModule(const std::uint8_t* data, std::size_t size);
+
+/// The summary of `verification`.
+ChecksumSummary summarizeVerification(const ModuleVerification& verification);
+
+/// Whether the summary names one family that holds in all eight sectors.
+bool isConsistent(ChecksumSummary summary);
 
 /// The verdict in a technician's words, for example "Checksums: DSP in 8 of 8 sectors".
 std::string describeVerification(const ModuleVerification& verification);

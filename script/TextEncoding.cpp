@@ -97,8 +97,10 @@ std::string decodeCp1251(std::string_view bytes) {
 }
 
 std::string decodeWindowsText(std::string_view bytes) {
+    // A marked text that is no valid UTF-8 after all is read like an unmarked one, so the
+    // result is always valid UTF-8.
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        return std::string(bytes.substr(kUtf8Bom.size()));
+        bytes.remove_prefix(kUtf8Bom.size());
     }
     if (isValidUtf8(bytes)) {
         return std::string(bytes);

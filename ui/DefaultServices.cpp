@@ -1,5 +1,6 @@
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
+#include "QtSoundPlayer.h"
 #include "Services.h"
 #include "SystemClock.h"
 
@@ -14,18 +15,12 @@ public:
     std::uint16_t ReadWord(std::uint16_t) override { return 0; }
 };
 
-// Stands in until the sound player is wired in.
-class SilentSoundPlayer : public SoundPlayer {
-public:
-    void play(const QString&) override {}
-};
-
 } // namespace
 
 WindowServices makeDefaultServices(const QString& executableDir) {
     WindowServices services;
     services.port = std::make_shared<NoPortReader>();
-    services.sound = std::make_shared<SilentSoundPlayer>();
+    services.sound = std::make_shared<QtSoundPlayer>(executableDir);
     services.files = std::make_shared<QtFileChooser>();
     services.messages = std::make_shared<QtMessageBoxes>();
     services.clock = std::make_shared<SystemClock>();

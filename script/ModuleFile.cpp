@@ -1,0 +1,296 @@
+#include "ModuleFile.h"
+
+#include "FileOperations.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scandeck {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+std::string notRegularReason(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return systemReason(EISDIR);
+    }
+    if (S_ISFIFO(mode)) {
+        return "Is a named pipe, not a regular file";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "Is a device, not a regular file";
+    }
+    if (S_ISSOCK(mode)) {
+        return "Is a socket, not a regular file";
+    }
+    return "Not a regular file";
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Writes all of `bytes` at `offset`; a write that takes nothing counts as a full device.
+// Returns 0 or the errno of the failure.
+int writeAll(FileOperations& ops, int fd, const std::uint8_t* bytes, std::size_t count,
+             off_t offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ops.writeAt(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return ENOSPC;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Reads up to `count` bytes at offset 0; returns 0 or the errno of the failure.
+int readAll(FileOperations& ops, int fd, std::vector<std::uint8_t>& bytes, std::size_t count) {
+    bytes.assign(count, 0);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ops.readAt(fd, bytes.data() + done, count - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return 0;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+FileWriteResult failure(int error, const char* addition = "") {
+    FileWriteResult result;
+    result.error = systemReason(error) + addition;
+    return result;
+}
+
+// Steps 1 - 5 on the temporary file; returns 0 or the errno of the step that failed.
+int fillTemporary(FileOperations& ops, int fd, const std::vector<std::uint8_t>& data, mode_t mode) {
+    if (ops.changeMode(fd, mode) != 0) {
+        return errno;
+    }
+    if (const int error = writeAll(ops, fd, data.data(), data.size(), 0)) {
+        return error;
+    }
+    if (ops.sync(fd) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+FileWriteResult writeThroughTemporary(FileOperations& ops, int fd, std::string temporary,
+                                      const std::string& path,
+                                      const std::vector<std::uint8_t>& data, mode_t mode) {
+    int error = fillTemporary(ops, fd, data, mode);
+    if (ops.closeFile(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ops.renameFile(temporary, path) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ops.removeFile(temporary);
+        return failure(error);
+    }
+    return FileWriteResult{true, {}};
+}
+
+// The folder takes no new file, so the target is overwritten in place. The bytes it loses are
+// kept in memory and written back when a step fails, so it ends up as it was.
+FileWriteResult writeInPlace(FileOperations& ops, const std::string& path, off_t oldSize,
+                             const std::vector<std::uint8_t>& data) {
+    const Descriptor fd(ops.openExisting(path));
+    if (fd.get() < 0) {
+        return failure(errno);
+    }
+    std::vector<std::uint8_t> oldHead;
+    const std::size_t headSize = std::min(static_cast<std::size_t>(oldSize), data.size());
+    if (const int error = readAll(ops, fd.get(), oldHead, headSize)) {
+        return failure(error);
+    }
+    int error = writeAll(ops, fd.get(), data.data(), data.size(), 0);
+    if (error == 0 && ops.truncate(fd.get(), static_cast<off_t>(data.size())) != 0) {
+        error = errno;
+    }
+    if (error == 0 && ops.sync(fd.get()) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        return FileWriteResult{true, {}};
+    }
+    const bool restored = writeAll(ops, fd.get(), oldHead.data(), oldHead.size(), 0) == 0 &&
+                          ops.truncate(fd.get(), oldSize) == 0 && ops.sync(fd.get()) == 0;
+    return failure(error, restored ? "" : " (the file's former content could not be restored)");
+}
+
+} // namespace
+
+int FileOperations::makeTemporary(std::string& pathTemplate) {
+    return ::mkstemp(pathTemplate.data());
+}
+
+int FileOperations::openExisting(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+}
+
+int FileOperations::statPath(const std::string& path, struct stat& info) {
+    return ::stat(path.c_str(), &info);
+}
+
+ssize_t FileOperations::readAt(int fd, void* buffer, std::size_t count, off_t offset) {
+    return ::pread(fd, buffer, count, offset);
+}
+
+ssize_t FileOperations::writeAt(int fd, const void* buffer, std::size_t count, off_t offset) {
+    return ::pwrite(fd, buffer, count, offset);
+}
+
+int FileOperations::truncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+
+int FileOperations::changeMode(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
+
+int FileOperations::sync(int fd) {
+    return ::fsync(fd);
+}
+
+int FileOperations::closeFile(int fd) {
+    return ::close(fd);
+}
+
+int FileOperations::renameFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str());
+}
+
+int FileOperations::removeFile(const std::string& path) {
+    return ::unlink(path.c_str());
+}
+
+mode_t FileOperations::creationMask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+FileReadResult readFileHead(const std::string& path, std::size_t maxBytes) {
+    FileReadResult result;
+    // O_NONBLOCK keeps the open of a FIFO without writer from waiting; such files are refused
+    // below before the first read.
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        result.error = systemReason(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        result.error = systemReason(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = notRegularReason(info.st_mode);
+        return result;
+    }
+    while (result.bytes.size() < maxBytes) {
+        const std::size_t done = result.bytes.size();
+        const std::size_t chunk = std::min(maxBytes - done, kReadChunk);
+        result.bytes.resize(done + chunk);
+        const ssize_t n = ::read(fd.get(), result.bytes.data() + done, chunk);
+        if (n < 0 && errno == EINTR) {
+            result.bytes.resize(done);
+            continue;
+        }
+        if (n < 0) {
+            result.bytes.clear();
+            result.error = systemReason(errno);
+            return result;
+        }
+        result.bytes.resize(done + static_cast<std::size_t>(n));
+        if (n == 0) {
+            break;
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data,
+                                FileOperations& ops) {
+    if (path.empty() || baseNameOf(path).empty()) {
+        return failure(EISDIR);
+    }
+    struct stat target {};
+    const bool exists = ops.statPath(path, target) == 0;
+    const mode_t mode =
+        exists ? (target.st_mode & kPermissionBits) : (kNewFileMode & ~ops.creationMask());
+    std::string temporary = folderOf(path) + "/." + baseNameOf(path) + ".XXXXXX";
+    const int fd = ops.makeTemporary(temporary);
+    if (fd >= 0) {
+        return writeThroughTemporary(ops, fd, temporary, path, data, mode);
+    }
+    const int error = errno;
+    if (exists && S_ISREG(target.st_mode)) {
+        return writeInPlace(ops, path, target.st_size, data);
+    }
+    return failure(error);
+}
+
+FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data) {
+    FileOperations system;
+    return writeFileSafely(path, data, system);
+}
+
+} // namespace scandeck

@@ -1,0 +1,291 @@
+#include "ModuleBuilder.h"
+#include "ModuleIo.h"
+#include "TempFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using scandeck::CpuFamily;
+using testing_files::readBytes;
+using testing_files::TempFolder;
+using testing_files::writeBytes;
+using testing_files::writeText;
+using testing_modules::ModuleBuilder;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string textOf(const std::string& path) {
+    const auto bytes = readBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Runs the tool in `folder` with its output streams caught in files there.
+ToolRun runTool(const TempFolder& folder, const std::vector<std::string>& args) {
+    const std::string outPath = folder.file(".stdout");
+    const std::string errPath = folder.file(".stderr");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(folder.path().c_str()) != 0) {
+            ::_exit(127);
+        }
+        std::vector<char*> argv{const_cast<char*>(SCANDECK_TOOL_PATH)};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(SCANDECK_TOOL_PATH, argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    run.out = textOf(outPath);
+    run.err = textOf(errPath);
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return run;
+}
+
+// Three rows: a described test, a no-operation step and the terminator; DSP checksums.
+std::vector<std::uint8_t> smallModule(CpuFamily family = CpuFamily::Dsp) {
+    ModuleBuilder module;
+    module.setHeaderWord(2, 0x0009)
+        .setEntry(0, {0x0010, 1, 2, 3, 4, 5, 6, 7})
+        .setEntry(1, {0x00F5, 0, 0, 0, 0, 0, 0, 0})
+        .setEntry(2, {0x0000, 0, 0, 0, 0, 0, 0, 0});
+    return module.checksum(family).bytes();
+}
+
+std::vector<std::uint8_t> withSectorBroken(std::vector<std::uint8_t> bytes, std::size_t sector) {
+    bytes[sector * 512 + 510] ^= 0x5A;
+    return bytes;
+}
+
+std::vector<std::uint8_t> mixedModule() {
+    std::vector<std::uint8_t> bytes = smallModule(CpuFamily::Dsp);
+    const std::vector<std::uint8_t> poker = smallModule(CpuFamily::PokerArdent);
+    std::copy(poker.begin(), poker.begin() + 1024, bytes.begin());
+    return bytes;
+}
+
+const char* const kCatalogue = "[SELFSCAN TESTS]\r\n"
+                               "0010=Read \"fast\"\tscan\r\n"
+                               "00F5=No operation\r\n";
+
+} // namespace
+
+TEST(ScandeckTool, ShowPrintsHeaderTableAndVerdict) {
+    TempFolder folder;
+    writeBytes(folder.file("m.bin"), smallModule());
+    writeText(folder.file("cat.ini"), kCatalogue);
+    const ToolRun run = runTool(folder, {"show", "m.bin", "--catalogue", "cat.ini"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "File: m.bin\n"
+                       "Version: 01234567\n"
+                       "Header: 55AA 001A 0009 3130 3332 3534 3736\n"
+                       "Rows: 3\n"
+                       "PN#  ID   P1   P2   P3   P4   P5   P6   P7   Description\n"
+                       "00   0010 0001 0002 0003 0004 0005 0006 0007 Read \"fast\"\tscan\n"
+                       "01   00F5 0000 0000 0000 0000 0000 0000 0000 No operation\n"
+                       "02   0000 0000 0000 0000 0000 0000 0000 0000\n"
+                       "Checksums: DSP in 8 of 8 sectors\n");
+}
+
+TEST(ScandeckTool, ShowJsonEscapesTexts) {
+    TempFolder folder;
+    writeBytes(folder.file("m \"1\".bin"), withSectorBroken(smallModule(), 3));
+    writeText(folder.file("cat.ini"), kCatalogue);
+    const ToolRun run =
+        runTool(folder, {"show", "--json", "m \"1\".bin", "--catalogue", "cat.ini"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(
+        run.out,
+        "{\"file\":\"m \\\"1\\\".bin\",\"version\":\"01234567\","
+        "\"header\":[\"55AA\",\"001A\",\"0009\",\"3130\",\"3332\",\"3534\",\"3736\"],"
+        "\"truncated\":false,\"rows\":["
+        "{\"pn\":\"00\",\"id\":\"0010\",\"params\":[\"0001\",\"0002\",\"0003\",\"0004\","
+        "\"0005\",\"0006\",\"0007\"],\"description\":\"Read \\\"fast\\\"\\tscan\"},"
+        "{\"pn\":\"01\",\"id\":\"00F5\",\"params\":[\"0000\",\"0000\",\"0000\",\"0000\","
+        "\"0000\",\"0000\",\"0000\"],\"description\":\"No operation\"},"
+        "{\"pn\":\"02\",\"id\":\"0000\",\"params\":[\"0000\",\"0000\",\"0000\",\"0000\","
+        "\"0000\",\"0000\",\"0000\"],\"description\":\"\"}],"
+        "\"checksums\":{\"summary\":\"mixed\",\"text\":\"Checksums: mixed \u2014 DSP in 7, "
+        "neither in 1 of 8 sectors\",\"sectors\":[\"dsp\",\"dsp\",\"dsp\",\"neither\",\"dsp\","
+        "\"dsp\",\"dsp\",\"dsp\"]}}\n");
+}
+
+TEST(ScandeckTool, ShowRefusesNonModulesAndBadArguments) {
+    TempFolder folder;
+    writeBytes(folder.file("text.bin"), {'h', 'e', 'l', 'l', 'o'});
+    writeBytes(folder.file("m.bin"), smallModule());
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"show", "text.bin"},
+         "scandeck-tool: text.bin: not a script module (it does not begin with AA 55 1A 00)\n"},
+        {{"show", "gone.bin"}, "scandeck-tool: gone.bin: No such file or directory\n"},
+        {{"show", "m.bin", "--catalogue", "gone.ini"},
+         "scandeck-tool: gone.ini: No such file or directory\n"},
+        {{"show", "m.bin", "--catalogue"},
+         "scandeck-tool: show: option '--catalogue' needs a value\n"},
+        {{"show", "m.bin", "--fast"}, "scandeck-tool: show: unknown option '--fast'\n"},
+        {{"show"}, "scandeck-tool: show needs exactly one FILE\n"},
+        {{"frobnicate"}, "scandeck-tool: unknown command 'frobnicate' (try --help)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ToolRun run = runTool(folder, c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(ScandeckTool, HelpGoesToStandardOutput) {
+    TempFolder folder;
+    const ToolRun run = runTool(folder, {"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("rechecksum FILE --family poker-ardent|dsp -o OUT"), std::string::npos);
+    EXPECT_EQ(runTool(folder, {}).exitCode, 2);
+}
+
+TEST(ScandeckTool, VerifyExitCodeTellsConsistentInconsistentAndUnreadable) {
+    TempFolder folder;
+    writeBytes(folder.file("dsp.bin"), smallModule(CpuFamily::Dsp));
+    writeBytes(folder.file("poker.bin"), smallModule(CpuFamily::PokerArdent));
+    writeBytes(folder.file("mixed.bin"), mixedModule());
+    writeBytes(folder.file("broken.bin"), withSectorBroken(smallModule(), 7));
+    auto shortModule = smallModule();
+    shortModule.resize(300);
+    writeBytes(folder.file("short.bin"), shortModule);
+    writeBytes(folder.file("text.bin"), {'h', 'e', 'l', 'l', 'o'});
+    struct Case {
+        std::vector<std::string> files;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {{"dsp.bin"}, 0},
+        {{"dsp.bin", "poker.bin"}, 0},
+        {{"dsp.bin", "mixed.bin"}, 1},
+        {{"broken.bin"}, 1},
+        {{"short.bin"}, 1},
+        {{"mixed.bin", "text.bin"}, 2},
+        {{"gone.bin", "dsp.bin"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.front() + " ... " + c.files.back());
+        std::vector<std::string> args{"verify"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        EXPECT_EQ(runTool(folder, args).exitCode, c.exitCode);
+    }
+    const ToolRun run =
+        runTool(folder, {"verify", "dsp.bin", "gone.bin", "mixed.bin", "short.bin"});
+    EXPECT_EQ(run.out, "dsp.bin: Checksums: DSP in 8 of 8 sectors\n"
+                       "mixed.bin: Checksums: mixed \u2014 Poker/Ardent in 2, DSP in 6 of 8 "
+                       "sectors\n"
+                       "short.bin: Checksums: not checked, the file holds no full sector\n");
+    EXPECT_EQ(run.err, "scandeck-tool: gone.bin: No such file or directory\n");
+}
+
+TEST(ScandeckTool, VerifyJsonListsEveryFile) {
+    TempFolder folder;
+    writeBytes(folder.file("poker.bin"), smallModule(CpuFamily::PokerArdent));
+    const ToolRun run = runTool(folder, {"verify", "--json", "poker.bin", "gone.bin"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "[{\"file\":\"poker.bin\",\"checksums\":{\"summary\":\"poker-ardent\","
+                       "\"text\":\"Checksums: Poker/Ardent in 8 of 8 sectors\",\"sectors\":["
+                       "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\","
+                       "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\"]}},"
+                       "{\"file\":\"gone.bin\",\"error\":\"gone.bin: No such file or "
+                       "directory\"}]\n");
+}
+
+TEST(ScandeckTool, ModuleSavedByTheEditorVerifiesForItsFamily) {
+    TempFolder folder;
+    scandeck::ScriptTable table;
+    scandeck::ModuleHeader header{};
+    const auto source = smallModule();
+    scandeck::LoadScriptFromModule(source.data(), source.size(), table, header, {});
+    writeBytes(folder.file("saved.bin"),
+               scandeck::BuildModuleImage(table, header, CpuFamily::PokerArdent));
+    const ToolRun run = runTool(folder, {"verify", "saved.bin"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "saved.bin: Checksums: Poker/Ardent in 8 of 8 sectors\n");
+}
+
+TEST(ScandeckTool, RechecksumChangesOnlyTheChecksumWords) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> original = withSectorBroken(mixedModule(), 5);
+    writeBytes(folder.file("in.bin"), original);
+    for (const char* family : {"poker-ardent", "dsp"}) {
+        SCOPED_TRACE(family);
+        const ToolRun run =
+            runTool(folder, {"rechecksum", "in.bin", "--family", family, "-o", "out.bin"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::uint8_t> written = readBytes(folder.file("out.bin"));
+        ASSERT_EQ(written.size(), 4096u);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            if (i % 512 < 510) {
+                ASSERT_EQ(written[i], original[i]) << "byte " << i;
+            }
+        }
+        const ToolRun verified = runTool(folder, {"verify", "out.bin"});
+        EXPECT_EQ(verified.exitCode, 0) << verified.out;
+    }
+    EXPECT_EQ(readBytes(folder.file("in.bin")), original);
+}
+
+TEST(ScandeckTool, RechecksumRefusesWhatIsNoFullModule) {
+    TempFolder folder;
+    auto shortModule = smallModule();
+    shortModule.resize(4095);
+    writeBytes(folder.file("short.bin"), shortModule);
+    auto longModule = smallModule();
+    longModule.resize(4097);
+    writeBytes(folder.file("long.bin"), longModule);
+    writeBytes(folder.file("m.bin"), smallModule());
+    writeBytes(folder.file("old.bin"), {1, 2, 3});
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"short.bin", "--family", "dsp", "-o", "old.bin"},
+         "scandeck-tool: short.bin: not a 4096-byte module (4095 bytes)\n"},
+        {{"long.bin", "--family", "dsp", "-o", "old.bin"},
+         "scandeck-tool: long.bin: not a 4096-byte module (longer)\n"},
+        {{"m.bin", "--family", "arm", "-o", "old.bin"},
+         "scandeck-tool: rechecksum: unknown family 'arm' (use poker-ardent or dsp)\n"},
+        {{"m.bin", "--family", "dsp"},
+         "scandeck-tool: rechecksum needs FILE, --family poker-ardent|dsp and -o OUT\n"},
+        {{"m.bin", "--family", "dsp", "-o", "missing/out.bin"},
+         "scandeck-tool: missing/out.bin: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> args{"rechecksum"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = runTool(folder, args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(readBytes(folder.file("old.bin")), (std::vector<std::uint8_t>{1, 2, 3}));
+}

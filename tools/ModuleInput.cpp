@@ -1,0 +1,73 @@
+#include "ModuleInput.h"
+
+#include "JsonText.h"
+#include "ModuleFile.h"
+#include "SectorChecksum.h"
+
+#include <iostream>
+
+std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path,
+                                                         std::size_t maxBytes, std::string& error) {
+    scandeck::FileReadResult read = scandeck::readFileHead(path, maxBytes);
+    if (!read.ok) {
+        error = path + ": " + read.error;
+        return std::nullopt;
+    }
+    if (!scandeck::HasModuleSignature(read.bytes.data(), read.bytes.size())) {
+        error = path + ": not a script module (it does not begin with AA 55 1A 00)";
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+void printError(const std::string& message) {
+    std::cerr << "scandeck-tool: " << message << '\n';
+}
+
+std::string summaryName(scandeck::ChecksumSummary summary) {
+    using scandeck::ChecksumSummary;
+    switch (summary) {
+    case ChecksumSummary::PokerArdent:
+        return "poker-ardent";
+    case ChecksumSummary::Dsp:
+        return "dsp";
+    case ChecksumSummary::EitherFamily:
+        return "either";
+    case ChecksumSummary::Mixed:
+        return "mixed";
+    case ChecksumSummary::Neither:
+        return "neither";
+    case ChecksumSummary::Incomplete:
+        break;
+    }
+    return "incomplete";
+}
+
+std::vector<std::string> sectorNames(const scandeck::ModuleVerification& verification) {
+    using scandeck::SectorFamilies;
+    std::vector<std::string> names;
+    for (const SectorFamilies f : verification.sectors) {
+        switch (f) {
+        case SectorFamilies::PokerArdent:
+            names.emplace_back("poker-ardent");
+            break;
+        case SectorFamilies::Dsp:
+            names.emplace_back("dsp");
+            break;
+        case SectorFamilies::Both:
+            names.emplace_back("both");
+            break;
+        case SectorFamilies::Neither:
+            names.emplace_back("neither");
+            break;
+        }
+    }
+    return names;
+}
+
+std::string verificationJson(const scandeck::ModuleVerification& verification) {
+    return "{\"summary\":" +
+           jsonString(summaryName(scandeck::summarizeVerification(verification))) +
+           ",\"text\":" + jsonString(scandeck::describeVerification(verification)) +
+           ",\"sectors\":" + jsonStringArray(sectorNames(verification)) + "}";
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ModuleVerify.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The first `maxBytes` of the module file at `path`, or nothing, with `error` set to a
+/// one-line reason that names the file, when it cannot be read or lacks the signature.
+std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path,
+                                                         std::size_t maxBytes, std::string& error);
+
+/// Prints "scandeck-tool: " + `message` to standard error.
+void printError(const std::string& message);
+
+/// Short name of a summary for JSON and scripts: "poker-ardent", "dsp", "mixed", ...
+std::string summaryName(scandeck::ChecksumSummary summary);
+
+/// Short names of the sector verdicts: "poker-ardent", "dsp", "both", "neither".
+std::vector<std::string> sectorNames(const scandeck::ModuleVerification& verification);
+
+/// The verification part of a JSON report: {"summary": ..., "text": ..., "sectors": [...]}.
+std::string verificationJson(const scandeck::ModuleVerification& verification);

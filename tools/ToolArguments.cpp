@@ -1,0 +1,40 @@
+#include "ToolCommands.h"
+
+std::optional<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
+                                                const std::set<std::string>& allowed,
+                                                std::string& error) {
+    ToolArguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            parsed.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (allowed.count(arg) == 0) {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+        if (arg == "--json") {
+            parsed.json = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = "option '" + arg + "' needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (arg == "--catalogue") {
+            parsed.catalogue = value;
+        } else if (arg == "--family") {
+            parsed.family = value;
+        } else {
+            parsed.output = value;
+        }
+    }
+    return parsed;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+/// Exit code of a command that did its work and found everything in order.
+inline constexpr int kExitOk = 0;
+/// Exit code of `verify` when a module's checksums do not hold for one family throughout.
+inline constexpr int kExitChecksumsInconsistent = 1;
+/// Exit code for bad arguments, files that cannot be read or written, and non-modules.
+inline constexpr int kExitFailure = 2;
+
+/// The options and files that follow a command's name.
+struct ToolArguments {
+    /// Files named, in order.
+    std::vector<std::string> files;
+    /// --json was given.
+    bool json = false;
+    /// --catalogue INI.
+    std::optional<std::string> catalogue;
+    /// --family NAME.
+    std::optional<std::string> family;
+    /// -o OUT.
+    std::optional<std::string> output;
+};
+
+/// Parses `args`, accepting only the options in `allowed` ("--json", "--catalogue",
+/// "--family", "-o"); "--" ends the options. Gives nothing, with `error` set, on a bad argument.
+std::optional<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
+                                                const std::set<std::string>& allowed,
+                                                std::string& error);
+
+/// `show FILE [--catalogue INI] [--json]`: header, version, table and checksum verdict.
+int runShowCommand(const std::vector<std::string>& args);
+
+/// `verify FILE... [--json]`: one checksum verdict per file.
+int runVerifyCommand(const std::vector<std::string>& args);
+
+/// `rechecksum FILE --family poker-ardent|dsp -o OUT`: the module with fresh checksum words.
+int runRechecksumCommand(const std::vector<std::string>& args);

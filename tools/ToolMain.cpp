@@ -1,0 +1,58 @@
+#include "ModuleInput.h"
+#include "SimulateCommand.h"
+#include "ToolCommands.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: scandeck-tool COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  show FILE [--catalogue INI] [--json]\n"
+    "      The module's version text, header words, script table and checksum verdict.\n"
+    "  verify FILE... [--json]\n"
+    "      One checksum verdict per file. Exit 0 when every file holds one family's\n"
+    "      checksums in all eight sectors, 1 when any file does not, 2 when a file cannot\n"
+    "      be read or is no script module.\n"
+    "  rechecksum FILE --family poker-ardent|dsp -o OUT\n"
+    "      Writes OUT: the 4096-byte module FILE with the checksum word of each sector\n"
+    "      computed anew for the family; every other byte stays as it was.\n"
+    "  simulate ...\n"
+    "      A simulated drive for the port helper's protocol.\n"
+    "\n"
+    "Options:\n"
+    "  --help    this text\n"
+    "Errors go to standard error as one line each; exit code 2.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> all(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (all.empty()) {
+        std::cerr << kUsage;
+        return kExitFailure;
+    }
+    const std::string& command = all.front();
+    const std::vector<std::string> args(all.begin() + 1, all.end());
+    if (command == "simulate") {
+        return runSimulateCommand(args);
+    }
+    if (std::find(all.begin(), all.end(), "--help") != all.end()) {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (command == "show") {
+        return runShowCommand(args);
+    }
+    if (command == "verify") {
+        return runVerifyCommand(args);
+    }
+    if (command == "rechecksum") {
+        return runRechecksumCommand(args);
+    }
+    printError("unknown command '" + command + "' (try --help)");
+    return kExitFailure;
+}
