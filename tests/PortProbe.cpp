@@ -170,7 +170,7 @@ int protocolCase(const std::string& helperPath) {
     for (const auto& fault : faults) {
         std::printf("fault: %s\n", fault.c_str());
     }
-    std::printf("VERDICT protocol %s\n", faults.empty() ? "PASS" : "FAIL");
+    std::printf("SCANDECK-VERDICT protocol %s\n", faults.empty() ? "PASS" : "FAIL");
     return faults.empty() ? 0 : 1;
 }
 
@@ -190,7 +190,7 @@ int readerCase(const std::string& helperPath) {
     shown += hex(reader.ReadWord(0x170), 4);
     reader.CloseDriver();
     std::printf("reader poll (7 6 5 4 3 2 1 data): %s\n", shown.c_str());
-    std::printf("VERDICT reader %s\n", status == 0x50 ? "PASS" : "FAIL");
+    std::printf("SCANDECK-VERDICT reader %s\n", status == 0x50 ? "PASS" : "FAIL");
     return status == 0x50 ? 0 : 1;
 }
 
