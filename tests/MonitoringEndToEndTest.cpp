@@ -1,16 +1,14 @@
 // The real window watching a simulated drive through the port helper's protocol: the editor's
 // own TSmallPort runs "scandeck-tool simulate", which answers as a drive running a script.
-#include "ModuleIo.h"
 #include "SmallPort.h"
-#include "TestCatalogue.h"
 #include "WindowFixture.h"
 #include "WordText.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,29 +32,20 @@ protected:
         }
         return messages;
     }
-    /// Loads the example module into `into` with the example catalogue.
-    static void loadExampleModule(scandeck::ScriptTable& into) {
-        std::ifstream file(SCANDECK_EXAMPLE_MODULE, std::ios::binary);
-        const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(file), {}};
-        ASSERT_FALSE(data.empty());
-        const scandeck::TestCatalogue catalogue(SCANDECK_RESOURCES_DIR "/DEDIrazud.ini");
-        scandeck::ModuleHeader header{};
-        const auto outcome = scandeck::LoadScriptFromModule(
-            data.data(), data.size(), into, header,
-            [&](std::string_view id) { return catalogue.LookUpDescription(id); });
-        ASSERT_TRUE(outcome.accepted);
-    }
 };
 
 TEST_F(MonitoringEndToEnd, ARunOfTheWholeScriptIsLoggedAndFollowedInTheList) {
-    scandeck::ScriptTable script;
-    loadExampleModule(script);
-    const int kSteps = script.rowCount();
-    ASSERT_GT(kSteps, 1);
+    // The example module: eleven steps and the terminator row, each run as a step.
+    constexpr int kSteps = 12;
     services.port = std::make_shared<scandeck::TSmallPort>(std::vector<std::string>{
         SCANDECK_TOOL_PATH, "simulate", "--steps", std::to_string(kSteps)});
-    shownWindow();
-    loadExampleModule(table());
+    QFile catalogue(QStringLiteral(SCANDECK_RESOURCES_DIR "/DEDIrazud.ini"));
+    ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
+    writeCatalogue(catalogue.readAll());
+    files->openAnswer = QStringLiteral(SCANDECK_EXAMPLE_MODULE);
+    shownWindow().findChild<QAction*>(QStringLiteral("Fromfile1"))->trigger();
+    ASSERT_EQ(table().rowCount(), kSteps);
+    ASSERT_TRUE(boxes->messages.empty() && boxes->errors.empty());
     click("LoggingEn");
     click("CurTest");
     click("MonOnOff");
