@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -280,3 +281,23 @@ TEST_F(MonitoringWithoutAccessWindow, EveryBoxShowsZeroAndNothingIsLogged) {
 }
 
 } // namespace
+
+TEST_F(MonitoringWindow, EditSwitchesARunningMonitorOffWithAllItsEffects) {
+    appendRows(2);
+    setDrive(0x10, 7); // a step without a row, so the poll leaves no row selected
+    click("CurTest");
+    click("MonOnOff");
+    expire();
+    ASSERT_EQ(edit("WinState")->text(), "10");
+    ASSERT_EQ(table().selectedIndex(), -1);
+
+    window().findChild<QAction*>(QStringLiteral("Edit1"))->trigger();
+
+    EXPECT_FALSE(box("MonOnOff")->isChecked());
+    EXPECT_FALSE(window().timer1Enabled());
+    EXPECT_FALSE(timer1()->isActive());
+    EXPECT_EQ(window().PrevState, 0);
+    for (const char* name : kBoxNames) {
+        EXPECT_EQ(edit(name)->text(), QString()) << name;
+    }
+}
