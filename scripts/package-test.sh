@@ -69,12 +69,25 @@ awk '$1 !~ /^d/ { line = $1; for (i = 6; i <= NF; i++) line = line " " $i; print
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "the package holds other files than expected"
 
-# --- control data: dependencies, conffiles, maintainer scripts
+# --- control data: Depends names the package of every library the executables link, and the
+# tools the maintainer scripts use
 step "control data"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6multimedia6 libcap2 \
-    libcap2-bin passwd; do
+dpkg-deb -x "$deb" "$scratch/unpacked"
+wanted=(libcap2-bin passwd)
+for program in scandeck scandeck-ports scandeck-tool; do
+    for library in $(readelf -d "$scratch/unpacked$prefix/bin/$program" |
+        sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }')
+        [[ -n $path ]] || fail "$program links $library, which this machine lacks"
+        owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
+            grep -v '^diversion' | head -n 1 | cut -d: -f1)
+        [[ -n $owner ]] || fail "no Debian package holds $library"
+        wanted+=("$owner")
+    done
+done
+for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
     [[ ",$depends," =~ [,\ ]"$package"[\ ,\(] ]] || fail "Depends lacks $package"
 done
 [[ $(dpkg-deb -I "$deb" conffiles) == "$catalogue" ]] || fail "conffiles is not just $catalogue"
