@@ -94,11 +94,13 @@ void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& ta
     const std::vector<Entry> entries = referenceScan(data, size);
     checkRows(table, entries);
     require(table.selectedIndex() == (entries.empty() ? -1 : 0));
+    // Header bytes the data lacks read as zero.
+    std::array<std::uint8_t, 2 * layout::kHeaderWords> headerBytes{};
+    std::copy(data, data + std::min(size, headerBytes.size()), headerBytes.begin());
     for (std::size_t w = 0; w < layout::kHeaderWords; ++w) {
-        const std::uint16_t expected =
-            w == layout::kEntryCountWord
-                ? static_cast<std::uint16_t>(entries.size())
-                : (2 * w + 2 <= size ? scandeck::readLe16(data, 2 * w) : std::uint16_t{0});
+        const std::uint16_t expected = w == layout::kEntryCountWord
+                                           ? static_cast<std::uint16_t>(entries.size())
+                                           : scandeck::readLe16(headerBytes.data(), 2 * w);
         require(header[w] == expected);
     }
     const bool endedByZero = !entries.empty() && entries.back()[0] == layout::kTerminatorId;
@@ -110,10 +112,11 @@ void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& ta
          b < layout::kVersionByteOffset + layout::kVersionBytes && b < size && data[b] != 0; ++b) {
         version.push_back(static_cast<char>(data[b]));
     }
-    require(outcome.versionText == scandeck::decodeWindowsText(version));
+    require(outcome.versionText == scandeck::decodeCp1251(version));
 }
 
-void checkImage(const std::vector<std::uint8_t>& image, const ScriptTable& table,
+// Every loaded row text is the word-to-text of its slot, so the slots must hold `entries`.
+void checkImage(const std::vector<std::uint8_t>& image, const std::vector<Entry>& entries,
                 const ModuleHeader& header, CpuFamily family) {
     require(image.size() == layout::kModuleBytes);
     for (std::size_t s = 0; s < layout::kSectorCount; ++s) {
@@ -123,11 +126,10 @@ void checkImage(const std::vector<std::uint8_t>& image, const ScriptTable& table
         }
         require(std::equal(header.begin(), header.end(), words.begin()));
         for (std::size_t i = 0; i < layout::kSlotsPerSector; ++i) {
-            const int r = static_cast<int>(s * layout::kSlotsPerSector + i);
+            const std::size_t r = s * layout::kSlotsPerSector + i;
             for (std::size_t k = 0; k < layout::kSlotWords; ++k) {
                 const std::uint16_t word = words[layout::kFirstSlotWord + 8 * i + k];
-                require(word == (r < table.rowCount() ? scandeck::textToWord(table.subText(r, k))
-                                                      : std::uint16_t{0}));
+                require(word == (r < entries.size() ? entries[r][k] : std::uint16_t{0}));
             }
         }
         if (family == CpuFamily::None) {
@@ -138,8 +140,9 @@ void checkImage(const std::vector<std::uint8_t>& image, const ScriptTable& table
     }
 }
 
-// Loading a built image gives back the rows the scan of that image reaches; those are the
-// first rows of the table, since every slot holds its row's words.
+// Loading a built image gives back the rows the scan of that image reaches: the first rows of
+// the table, since every slot holds its row's words, and past them an empty slot read as the
+// terminator.
 void checkReload(const std::vector<std::uint8_t>& image, const ScriptTable& table) {
     ScriptTable reloaded;
     ModuleHeader header{};
@@ -149,10 +152,11 @@ void checkReload(const std::vector<std::uint8_t>& image, const ScriptTable& tabl
     if (!outcome.accepted) {
         return;
     }
-    require(reloaded.rowCount() <= table.rowCount());
+    require(reloaded.rowCount() <= table.rowCount() + 1);
     for (int i = 0; i < reloaded.rowCount(); ++i) {
         for (std::size_t k = 0; k < layout::kSlotWords; ++k) {
-            require(reloaded.subText(i, k) == table.subText(i, k));
+            require(reloaded.subText(i, k) ==
+                    (i < table.rowCount() ? table.subText(i, k) : std::string("0000")));
         }
     }
 }
@@ -191,11 +195,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const auto outcome = scandeck::LoadScriptFromModule(data.get(), size, table, header, describe);
     checkLoad(data.get(), size, table, header, before, outcome);
     if (outcome.accepted) {
-        for (const CpuFamily family : {CpuFamily::None, CpuFamily::PokerArdent, CpuFamily::Dsp}) {
+        const std::vector<Entry> entries = referenceScan(data.get(), size);
+        const CpuFamily families[] = {CpuFamily::None, CpuFamily::PokerArdent, CpuFamily::Dsp};
+        for (const CpuFamily family : families) {
             const std::vector<std::uint8_t> image =
                 scandeck::BuildModuleImage(table, header, family);
-            checkImage(image, table, header, family);
-            checkReload(image, table);
+            checkImage(image, entries, header, family);
+            // Reloading costs as much as the rest; one family per input is enough for it.
+            if (family == families[size % 3]) {
+                checkReload(image, table);
+            }
         }
     }
     checkVerification(data.get(), size);
