@@ -75,14 +75,16 @@ step "control data"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 dpkg-deb -x "$deb" "$scratch/unpacked"
+ldconfig -p >"$scratch/libraries"
 wanted=(libcap2-bin passwd)
 for program in scandeck scandeck-ports scandeck-tool; do
     for library in $(readelf -d "$scratch/unpacked$prefix/bin/$program" |
         sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }')
+        path=$(awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }' \
+            "$scratch/libraries")
         [[ -n $path ]] || fail "$program links $library, which this machine lacks"
         owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
-            grep -v '^diversion' | head -n 1 | cut -d: -f1)
+            awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
         [[ -n $owner ]] || fail "no Debian package holds $library"
         wanted+=("$owner")
     done
@@ -152,6 +154,7 @@ if [[ $rc -ne 124 ]]; then
     fail "the installed editor ended with status $rc before 5 s"
 fi
 echo "editor still running after 5 s: ok"
+[[ ! -s $scratch/editor.out ]] || sed 's/^/editor said: /' "$scratch/editor.out"
 
 helpers_left() {
     local exe
