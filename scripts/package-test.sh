@@ -167,10 +167,10 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
     [[ -z $(helpers_left) ]] && break
     sleep 0.2
 done
-left=$(helpers_left)
-if [[ -n $left ]]; then
-    "${as_root[@]}" kill $left
-    fail "the port helper (pid $left) outlived the editor"
+mapfile -t left < <(helpers_left)
+if [[ ${#left[@]} -gt 0 ]]; then
+    "${as_root[@]}" kill "${left[@]}"
+    fail "the port helper (pid ${left[*]}) outlived the editor"
 fi
 
 # --- a reinstall keeps the technician's catalogue and gives the new helper its rights again
