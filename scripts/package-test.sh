@@ -147,7 +147,8 @@ step "installed tool reads the installed example"
 # --- the installed editor starts; it is ended after 5 s, monitoring never switched on
 step "installed editor starts (offscreen)"
 rc=0
-(cd "$scratch" && QT_QPA_PLATFORM=offscreen timeout --kill-after=2 5 /usr/bin/scandeck \
+mkdir -m 0700 "$scratch/runtime"
+(cd "$scratch" && XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen timeout --kill-after=2 5 /usr/bin/scandeck \
     >"$scratch/editor.out" 2>&1) || rc=$?
 if [[ $rc -ne 124 ]]; then
     cat "$scratch/editor.out" >&2
