@@ -148,8 +148,8 @@ step "installed tool reads the installed example"
 step "installed editor starts (offscreen)"
 rc=0
 mkdir -m 0700 "$scratch/runtime"
-(cd "$scratch" && XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen timeout --kill-after=2 5 /usr/bin/scandeck \
-    >"$scratch/editor.out" 2>&1) || rc=$?
+(cd "$scratch" && XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
+    timeout --kill-after=2 5 /usr/bin/scandeck >"$scratch/editor.out" 2>&1) || rc=$?
 if [[ $rc -ne 124 ]]; then
     cat "$scratch/editor.out" >&2
     fail "the installed editor ended with status $rc before 5 s"
