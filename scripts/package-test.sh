@@ -27,10 +27,19 @@ step() { echo "== package-test: $*"; }
 
 scratch=$(mktemp -d)
 installed_here=0
+# The purge removes the group scandeck; a group that was here before (from a cmake --install)
+# is made again afterwards with its number and members.
+group_before=$(getent group scandeck || true)
 cleanup() {
     if [[ $installed_here -eq 1 ]]; then
         echo "== package-test: purging scandeck"
         "${as_root[@]}" dpkg --purge scandeck >/dev/null || true
+    fi
+    if [[ -n $group_before ]] && ! getent group scandeck >/dev/null; then
+        IFS=: read -r _ _ gid members <<<"$group_before"
+        "${as_root[@]}" groupadd --system --gid "$gid" scandeck
+        [[ -z $members ]] || "${as_root[@]}" gpasswd --members "$members" scandeck
+        echo "== package-test: the group scandeck is back as it was"
     fi
     rm -rf "$scratch"
 }
