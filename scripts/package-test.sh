@@ -7,7 +7,8 @@
 #   scripts/package-test.sh [path/to/scandeck_*.deb]    (without a path it runs scripts/package.sh)
 #
 # Installing needs root (sudo is used otherwise). It refuses to run where scandeck is already
-# installed, since it purges the package at the end. It never switches monitoring on.
+# installed, since it purges the package at the end (and so the group scandeck, which it makes
+# again when it was there before). It never switches monitoring on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
