@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -22,6 +23,21 @@ void grabOnceShown(TZarevoZodeWork& window) {
     });
 }
 
+// For scripts/startup-bench.sh only: with SCANDECK_EXIT_AFTER_SHOW=1 the program ends as soon as
+// its window is exposed. A zero timer checks once per pass of the event loop.
+void closeOnceExposed(TZarevoZodeWork& window) {
+    if (qEnvironmentVariableIntValue("SCANDECK_EXIT_AFTER_SHOW") != 1) {
+        return;
+    }
+    auto* check = new QTimer(&window);
+    QObject::connect(check, &QTimer::timeout, &window, [&window] {
+        if (window.windowHandle()->isExposed()) {
+            window.close();
+        }
+    });
+    check->start(0);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -34,6 +50,7 @@ int main(int argc, char* argv[]) {
         TZarevoZodeWork window(makeDefaultServices(exeDir));
         window.show();
         grabOnceShown(window);
+        closeOnceExposed(window);
         app.exec();
     });
     return 0;
