@@ -4,7 +4,7 @@
 # (no port helper, no port, no sound) and runs under Xvfb on the real X11 platform, so the
 # pictures show the fonts and style of a desktop.
 #
-# usage: scripts/screenshot.sh [build folder]   (default: build/dev, configured and built here)
+# usage: scripts/screenshot.sh [build folder with the tests]   (default: build/dev, configured here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,10 @@ cmake --build "$build" --target screenshot_tour >/dev/null
 tour=$build/bin/screenshot_tour
 
 mkdir -p docs
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+chmod 0700 "$runtime"
 rm -f docs/main-window.png docs/parameter-editor.png docs/log-page.png docs/about-box.png
 # Relative paths, so the log picture shows a neutral file name.
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
     "$tour" docs examples/example-module.bin resources/DEDIrazud.ini

@@ -150,7 +150,8 @@ void runTour(const QDir& out, const QString& moduleFile, const QString& catalogu
     window.scriptTable().setSelectedIndex(std::min(2, window.scriptTable().rowCount() - 1));
     photographModal(out, QStringLiteral("parameter-editor.png"), [&] { window.Edit1Click(); });
 
-    // 3. The log: a load, then the drive starting its self-scan on step 1.
+    // 3. The log: a load, then the drive starting its self-scan on step 1. Monitoring stays on;
+    //    later polls find nothing new.
     auto* logging = window.findChild<QCheckBox*>(QStringLiteral("LoggingEn"));
     auto* currentTest = window.findChild<QCheckBox*>(QStringLiteral("CurTest"));
     auto* onOff = window.findChild<QCheckBox*>(QStringLiteral("MonOnOff"));
@@ -160,9 +161,11 @@ void runTour(const QDir& out, const QString& moduleFile, const QString& catalogu
     onOff->setChecked(true);
     window.Timer1Timer();
     port->setRegister(scandeck::taskfile::kSectorCount, 1);
+    port->setRegister(scandeck::taskfile::kCylinderLow, 0x3C);
+    port->setRegister(scandeck::taskfile::kCylinderHigh, 0x02);
+    port->setRegister(scandeck::taskfile::kDriveHead, 0xA0);
     port->setRegister(scandeck::taskfile::kStatus, 0x10);
     window.Timer1Timer();
-    onOff->setChecked(false);
     window.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
         ->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("TabSheet2")));
     settle();
