@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -41,16 +42,12 @@ private:
     QString m_path;
 };
 
-/// A box in a picture tour is a failure of the tour.
+/// Records the boxes instead of showing them: any box means the tour went wrong.
 class TourMessageBoxes : public MessageBoxes {
 public:
-    void showMessage(QWidget*, const QString& text) override { fail(text); }
-    void showError(QWidget*, const QString& text) override { fail(text); }
-
-private:
-    static void fail(const QString& text) {
-        throw std::runtime_error("unexpected message box: " + text.toStdString());
-    }
+    void showMessage(QWidget*, const QString& text) override { shown.push_back(text); }
+    void showError(QWidget*, const QString& text) override { shown.push_back(text); }
+    std::vector<QString> shown;
 };
 
 /// A morning clock that moves on a few seconds whenever it is read.
@@ -128,7 +125,8 @@ void runTour(const QDir& out, const QString& moduleFile, const QString& catalogu
     services.port = port;
     services.sound = std::make_shared<SilentSoundPlayer>();
     services.files = std::make_shared<TourFileChooser>(moduleFile);
-    services.messages = std::make_shared<TourMessageBoxes>();
+    auto boxes = std::make_shared<TourMessageBoxes>();
+    services.messages = boxes;
     services.clock = std::make_shared<TourClock>();
     services.executableDir = QDir(exeDir.path()).absolutePath() + QLatin1Char('/');
 
@@ -174,6 +172,9 @@ void runTour(const QDir& out, const QString& moduleFile, const QString& catalogu
     // 4. The About box.
     photographModal(out, QStringLiteral("about-box.png"), [&] { window.AboutButClick(); });
     window.close();
+    if (!boxes->shown.empty()) {
+        throw std::runtime_error("the window showed a box: " + boxes->shown.front().toStdString());
+    }
 }
 
 } // namespace
