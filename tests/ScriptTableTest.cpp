@@ -1,7 +1,6 @@
 #include "ScriptTable.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -89,14 +88,10 @@ TEST(ScriptTable, SelectionFollowsItsRow) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"insert before selection", 2, true, 2, 3},
-        {"insert after selection", 2, true, 3, 2},
-        {"insert at start", 0, true, 0, 1},
-        {"insert at end", 4, true, 5, 4},
-        {"remove selected", 2, false, 2, -1},
-        {"remove before selection", 2, false, 0, 1},
-        {"remove after selection", 2, false, 4, 2},
-        {"nothing selected", -1, true, 0, -1},
+        {"insert before selection", 2, true, 2, 3}, {"insert after selection", 2, true, 3, 2},
+        {"insert at start", 0, true, 0, 1},         {"insert at end", 4, true, 5, 4},
+        {"remove selected", 2, false, 2, -1},       {"remove before selection", 2, false, 0, 1},
+        {"remove after selection", 2, false, 4, 2}, {"nothing selected", -1, true, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,11 @@
-#include "ByteOrder.h"
-#include "ModuleLayout.h"
 #include "SectorChecksum.h"
 
-#include <gtest/gtest.h>
+#include "ByteOrder.h"
+#include "ModuleLayout.h"
 
 #include <array>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -102,12 +102,9 @@ TEST(ModuleSignature, OnlyTheFullLittleEndianValueIsAccepted) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {{0xAA, 0x55, 0x1A, 0x00}, true},
-        {{0xAA, 0x55, 0x1A, 0x00, 0x07}, true},
-        {{0x55, 0xAA, 0x00, 0x1A}, false},
-        {{0xAA, 0x55, 0x1A, 0x01}, false},
-        {{0xAA, 0x55, 0x1A}, false},
-        {{}, false},
+        {{0xAA, 0x55, 0x1A, 0x00}, true},  {{0xAA, 0x55, 0x1A, 0x00, 0x07}, true},
+        {{0x55, 0xAA, 0x00, 0x1A}, false}, {{0xAA, 0x55, 0x1A, 0x01}, false},
+        {{0xAA, 0x55, 0x1A}, false},       {{}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scandeck::HasModuleSignature(c.bytes.data(), c.bytes.size()), c.accepted)

@@ -1,10 +1,10 @@
-#include "ConversionError.h"
 #include "StrToInt.h"
+
+#include "ConversionError.h"
 #include "WordText.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "TextEncoding.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -27,12 +26,12 @@ TEST(TextEncoding, DecodesWindowsTextByItsForm) {
 
 TEST(TextEncoding, RejectsMalformedUtf8) {
     const std::vector<std::string> malformed = {
-        "\xC0\xAF",             // overlong slash
-        "\xED\xA0\x80",         // surrogate
-        "\xF4\x90\x80\x80",     // past U+10FFFF
-        "\xD0",                 // cut short
-        "\x80",                 // stray continuation
-        "\xE2\x82",             // cut short in a three-byte form
+        "\xC0\xAF",         // overlong slash
+        "\xED\xA0\x80",     // surrogate
+        "\xF4\x90\x80\x80", // past U+10FFFF
+        "\xD0",             // cut short
+        "\x80",             // stray continuation
+        "\xE2\x82",         // cut short in a three-byte form
     };
     for (const auto& bytes : malformed) {
         EXPECT_FALSE(scandeck::isValidUtf8(bytes));
