@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileDescriptor.h"
 #include "IniText.h"
 #include "TextEncoding.h"
 
@@ -50,25 +51,9 @@ struct FileStamp {
     }
 };
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 /// The whole content of the regular file at `path` and its stamp as it was opened.
 bool readRegularFile(const std::string& path, std::string& bytes, struct stat& info) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "ModuleFile.h"
 
+#include "FileDescriptor.h"
 #include "FileOperations.h"
 
 #include <algorithm>
@@ -35,22 +36,6 @@ std::string notRegularReason(mode_t mode) {
     }
     return "Not a regular file";
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Writes all of `bytes` at `offset`; a write that takes nothing counts as a full device.
 // Returns 0 or the errno of the failure.
@@ -150,7 +135,7 @@ FileWriteResult writeThroughTemporary(FileOperations& ops, int fd, std::string t
 // kept in memory and written back when a step fails, so it ends up as it was.
 FileWriteResult writeInPlace(FileOperations& ops, const std::string& path, off_t oldSize,
                              const std::vector<std::uint8_t>& data) {
-    const Descriptor fd(ops.openExisting(path));
+    const FileDescriptor fd(ops.openExisting(path));
     if (fd.get() < 0) {
         return failure(errno);
     }
@@ -230,7 +215,7 @@ FileReadResult readFileHead(const std::string& path, std::size_t maxBytes) {
     FileReadResult result;
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting; such files are refused
     // below before the first read.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         result.error = systemReason(errno);
         return result;

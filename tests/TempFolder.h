@@ -33,6 +33,16 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     /// `name` inside the folder, as text.
     std::string file(const std::string& name) const { return (m_path / name).string(); }
+    /// Writes `bytes` to `name`, replacing its content in place, and returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const std::string path = file(name);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out.good()) {
+            throw std::runtime_error("cannot write " + path);
+        }
+        return path;
+    }
     /// Names of everything in the folder.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
