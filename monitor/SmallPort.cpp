@@ -185,11 +185,11 @@ TSmallPort::TSmallPort(std::vector<std::string> helperCommand, SmallPortTimeouts
     : m_command(std::move(helperCommand)), m_timeouts(timeouts) {}
 
 TSmallPort::~TSmallPort() {
-    CloseDriver();
+    TSmallPort::CloseDriver();
 }
 
 bool TSmallPort::OpenDriver() {
-    CloseDriver();
+    TSmallPort::CloseDriver();
     if (m_command.empty()) {
         fail("no port helper is configured");
         return false;

@@ -13,7 +13,7 @@
 namespace scandeck {
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 
@@ -114,7 +114,7 @@ int fillTemporary(FileOperations& ops, int fd, const std::vector<std::uint8_t>& 
     return 0;
 }
 
-FileWriteResult writeThroughTemporary(FileOperations& ops, int fd, std::string temporary,
+FileWriteResult writeThroughTemporary(FileOperations& ops, int fd, const std::string& temporary,
                                       const std::string& path,
                                       const std::vector<std::uint8_t>& data, mode_t mode) {
     int error = fillTemporary(ops, fd, data, mode);
