@@ -9,11 +9,16 @@
 
 namespace {
 
-const QString kOpenFilter = QStringLiteral(
-    "All modules (*.bin *.dmp *.rpm);;Binary modules (*.bin);;AceLab modules (*.rpm);;"
-    "Dump modules (*.dmp);;All files (*)");
-const QString kSaveFilter = QStringLiteral(
-    "Binary modules (*.bin);;AceLab modeles (*.rpm);;Dump modules (*.dmp);;All files (*)");
+QString openFilter() {
+    return QStringLiteral(
+        "All modules (*.bin *.dmp *.rpm);;Binary modules (*.bin);;AceLab modules (*.rpm);;"
+        "Dump modules (*.dmp);;All files (*)");
+}
+
+QString saveFilter() {
+    return QStringLiteral(
+        "Binary modules (*.bin);;AceLab modeles (*.rpm);;Dump modules (*.dmp);;All files (*)");
+}
 
 // The family of the CPUType item whose text the field shows; any other text is no family.
 scandeck::CpuFamily familyShown(const QString& text) {
@@ -39,7 +44,7 @@ QString rowsNotSavedText(int dropped) {
 } // namespace
 
 void TZarevoZodeWork::Fromfile1Click() {
-    const QString fileName = m_services.files->chooseOpenFile(this, kOpenFilter);
+    const QString fileName = m_services.files->chooseOpenFile(this, openFilter());
     if (fileName.isEmpty()) {
         return;
     }
@@ -72,7 +77,7 @@ void TZarevoZodeWork::Tofile1Click() {
         return;
     }
     const QString fileName = m_services.files->chooseSaveFile(this, m_services.executableDir,
-                                                              kSaveFilter, QStringLiteral("bin"));
+                                                              saveFilter(), QStringLiteral("bin"));
     if (fileName.isEmpty()) {
         return;
     }
