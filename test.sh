@@ -18,4 +18,13 @@ for preset in dev asan; do
     echo "== $preset: tests"
     ctest --preset "$preset" -j "$jobs" --timeout 300
 done
+
+echo "== fuzz targets, a short run each"
+./scripts/fuzz.sh 20
+
+echo "== the port helper against an emulated IDE drive"
+./scripts/emulated-ata-test.sh build/dev/bin
+
+echo "== the Debian package"
+./scripts/package-test.sh
 echo "== all tests passed"

@@ -19,7 +19,8 @@ scandeck::ScriptTable tableOf(int rows) {
     for (int r = 0; r < rows; ++r) {
         scandeck::ScriptRow row;
         for (std::size_t k = 0; k < scandeck::layout::kSlotWords; ++k) {
-            row.subTexts[k] = scandeck::wordToText(static_cast<std::uint16_t>(static_cast<std::size_t>(r) * 8 + 1 + k));
+            row.subTexts[k] = scandeck::wordToText(
+                static_cast<std::uint16_t>(static_cast<std::size_t>(r) * 8 + 1 + k));
         }
         table.appendRow(row);
     }

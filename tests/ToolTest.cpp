@@ -208,14 +208,17 @@ TEST(ScandeckTool, VerifyExitCodeTellsConsistentInconsistentAndUnreadable) {
 TEST(ScandeckTool, VerifyJsonListsEveryFile) {
     TempFolder folder;
     writeBytes(folder.file("poker.bin"), smallModule(CpuFamily::PokerArdent));
-    const ToolRun run = runTool(folder, {"verify", "--json", "poker.bin", "gone.bin"});
+    const ToolRun run =
+        runTool(folder, {"verify", "--json", "poker.bin", "gone.bin", "odd\xFF\x01.bin"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "[{\"file\":\"poker.bin\",\"checksums\":{\"summary\":\"poker-ardent\","
                        "\"text\":\"Checksums: Poker/Ardent in 8 of 8 sectors\",\"sectors\":["
                        "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\","
                        "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\"]}},"
                        "{\"file\":\"gone.bin\",\"error\":\"gone.bin: No such file or "
-                       "directory\"}]\n");
+                       "directory\"},"
+                       "{\"file\":\"odd\xEF\xBF\xBD\\u0001.bin\",\"error\":\"odd\xEF\xBF\xBD"
+                       "\\u0001.bin: No such file or directory\"}]\n");
 }
 
 TEST(ScandeckTool, ModuleSavedByTheEditorVerifiesForItsFamily) {

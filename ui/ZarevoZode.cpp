@@ -8,6 +8,7 @@
 #include "ListSelectionSync.h"
 #include "LogTimeText.h"
 #include "ScanDeckResources.h"
+#include "ScriptListLook.h"
 #include "ScriptTableModel.h"
 #include "WordText.h"
 
@@ -152,7 +153,11 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
         this);
 
     QTableView& list = *ui.ListView1;
+    auto* listStyle = new CompactListStyle;
+    listStyle->setParent(&list);
+    list.setStyle(listStyle);
     list.setModel(m_model);
+    list.setItemDelegateForColumn(0, new CaptionDelegate(&list));
     new ListSelectionSync(list, *m_model, m_table);
     for (int column = 0; column < ScriptTableModel::kColumnCount; ++column) {
         list.horizontalHeader()->resizeSection(column, ScriptTableModel::columnWidth(column));

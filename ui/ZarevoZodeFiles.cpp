@@ -1,4 +1,94 @@
+#include "ErrorBox.h"
+#include "ModuleFile.h"
+#include "ModuleIo.h"
+#include "ModuleLayout.h"
+#include "ModuleVerify.h"
 #include "ZarevoZode.h"
 
-void TZarevoZodeWork::Fromfile1Click() {}
-void TZarevoZodeWork::Tofile1Click() {}
+#include <QFile>
+
+namespace {
+
+const QString kOpenFilter = QStringLiteral(
+    "All modules (*.bin *.dmp *.rpm);;Binary modules (*.bin);;AceLab modules (*.rpm);;"
+    "Dump modules (*.dmp);;All files (*)");
+const QString kSaveFilter = QStringLiteral(
+    "Binary modules (*.bin);;AceLab modeles (*.rpm);;Dump modules (*.dmp);;All files (*)");
+
+// The family of the CPUType item whose text the field shows; any other text is no family.
+scandeck::CpuFamily familyShown(const QString& text) {
+    if (text == QLatin1String("Poker/Ardent")) {
+        return scandeck::CpuFamily::PokerArdent;
+    }
+    if (text == QLatin1String("DSP")) {
+        return scandeck::CpuFamily::Dsp;
+    }
+    return scandeck::CpuFamily::None;
+}
+
+QString rowsNotSavedText(int dropped) {
+    const int kept = static_cast<int>(scandeck::layout::kMaxEntries);
+    return dropped == 1
+               ? QStringLiteral("1 row was not saved: a module holds no more than %1 rows.")
+                     .arg(kept)
+               : QStringLiteral("%1 rows were not saved: a module holds no more than %2 rows.")
+                     .arg(dropped)
+                     .arg(kept);
+}
+
+} // namespace
+
+void TZarevoZodeWork::Fromfile1Click() {
+    const QString fileName = m_services.files->chooseOpenFile(this, kOpenFilter);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
+    const scandeck::FileReadResult read = scandeck::readFileHead(
+        QFile::encodeName(fileName).toStdString(), scandeck::layout::kScanReachBytes);
+    if (!read.ok) {
+        showErrorBox(*m_services.messages, this,
+                     QStringLiteral("Cannot read the file %1: %2")
+                         .arg(fileName, QString::fromLocal8Bit(read.error.c_str())));
+        return;
+    }
+    const scandeck::LoadOutcome outcome = scandeck::LoadScriptFromModule(
+        read.bytes.data(), read.bytes.size(), m_table, m_header,
+        [this](std::string_view idText) { return describe(idText); });
+    if (!outcome.accepted) {
+        m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
+        return;
+    }
+    ui.VersionSelf->setText(QString::fromStdString(outcome.versionText));
+    const QString checksums = QString::fromStdString(scandeck::describeVerification(
+        scandeck::verifyModule(read.bytes.data(), read.bytes.size())));
+    AddToLog(checksums);
+    ui.CPUType->setToolTip(checksums);
+    ui.VersionSelf->setToolTip(checksums);
+}
+
+void TZarevoZodeWork::Tofile1Click() {
+    if (m_table.selectedIndex() < 0) {
+        return;
+    }
+    const QString fileName = m_services.files->chooseSaveFile(this, m_services.executableDir,
+                                                              kSaveFilter, QStringLiteral("bin"));
+    if (fileName.isEmpty()) {
+        return;
+    }
+    AddToLog(QStringLiteral("Writting script to file -> ") + fileName);
+    const std::vector<std::uint8_t> image =
+        scandeck::BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText()));
+    const scandeck::FileWriteResult written =
+        scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(), image);
+    if (!written.ok) {
+        showErrorBox(*m_services.messages, this,
+                     QStringLiteral("Cannot write the file %1: %2")
+                         .arg(fileName, QString::fromLocal8Bit(written.error.c_str())));
+        return;
+    }
+    const int dropped = m_table.rowCount() - static_cast<int>(scandeck::layout::kMaxEntries);
+    if (dropped > 0) {
+        m_services.messages->showMessage(this, rowsNotSavedText(dropped));
+    }
+}

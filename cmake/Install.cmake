@@ -1,0 +1,123 @@
+# Installation into one self-contained folder and the Debian package made from it.
+#
+#   cmake --install build/release            -> /opt/scandeck/{bin,examples,share}
+#   scripts/package.sh                       -> build/package/scandeck_<version>_<arch>.deb
+#
+# The folder holds the three executables and the catalogue beside them (the editor looks for
+# DEDIrazud.ini beside its executable), the example module, and the desktop entry and the icons
+# under share/. The package moves the desktop entry and the icons to /usr/share and adds the link
+# /usr/bin/scandeck (packaging/DebianLayout.cmake).
+
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CMAKE_INSTALL_PREFIX /opt/scandeck CACHE PATH "Installation folder" FORCE)
+endif()
+
+set(scandeck_catalogue ${PROJECT_SOURCE_DIR}/resources/DEDIrazud.ini)
+set(scandeck_icon_sizes 16 32 48 64 128 256)
+
+# --- the catalogue beside the built editor, so a build tree runs like an installed one
+if(TARGET scandeck AND EXISTS ${scandeck_catalogue})
+    get_target_property(scandeck_bin_dir scandeck RUNTIME_OUTPUT_DIRECTORY)
+    add_custom_command(OUTPUT ${scandeck_bin_dir}/DEDIrazud.ini
+        COMMAND ${CMAKE_COMMAND} -E copy ${scandeck_catalogue} ${scandeck_bin_dir}/DEDIrazud.ini
+        DEPENDS ${scandeck_catalogue}
+        COMMENT "Copying the example catalogue beside the editor")
+    add_custom_target(scandeck_catalogue DEPENDS ${scandeck_bin_dir}/DEDIrazud.ini)
+    add_dependencies(scandeck scandeck_catalogue)
+endif()
+
+# --- executables
+foreach(program scandeck scandeck-tool)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION bin)
+    endif()
+endforeach()
+
+if(TARGET scandeck-ports)
+    # Executable by owner and group only; the group and the capability are given below for a
+    # plain install and by the package's postinst for the .deb.
+    install(TARGETS scandeck-ports RUNTIME DESTINATION bin
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+    install(CODE [[
+        set(helper "${CMAKE_INSTALL_PREFIX}/bin/scandeck-ports")
+        string(CONCAT by_hand "sudo groupadd --system scandeck && sudo chgrp scandeck ${helper} "
+            "&& sudo chmod 0750 ${helper} && sudo setcap cap_sys_rawio+ep ${helper}")
+        execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT "$ENV{DESTDIR}" STREQUAL "")
+            # A staged install (the package among them): the target system does this.
+        elseif(NOT uid STREQUAL "0")
+            message(STATUS "Not installing as root; to let the scandeck group watch drives run: "
+                "${by_hand}")
+        else()
+            execute_process(COMMAND getent group scandeck OUTPUT_QUIET RESULT_VARIABLE no_group)
+            if(no_group)
+                execute_process(COMMAND groupadd --system scandeck COMMAND_ERROR_IS_FATAL ANY)
+            endif()
+            # chgrp clears file capabilities, so the capability is set last.
+            execute_process(COMMAND chgrp scandeck ${helper} COMMAND_ERROR_IS_FATAL ANY)
+            execute_process(COMMAND chmod 0750 ${helper} COMMAND_ERROR_IS_FATAL ANY)
+            execute_process(COMMAND setcap cap_sys_rawio+ep ${helper} RESULT_VARIABLE failed)
+            if(failed)
+                message(WARNING "Could not give ${helper} cap_sys_rawio+ep (setcap from "
+                    "libcap2-bin, a file system with extended attributes); monitoring reads "
+                    "zeros until it is set.")
+            endif()
+        endif()
+    ]])
+endif()
+
+# --- the catalogue: the technician's own data once installed, so an existing one is kept
+if(EXISTS ${scandeck_catalogue})
+    install(CODE "set(scandeck_catalogue [[${scandeck_catalogue}]])")
+    install(CODE [[
+        set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/DEDIrazud.ini")
+        if(EXISTS "${installed}")
+            message(STATUS "Keeping: ${installed}")
+        else()
+            file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/bin" TYPE FILE
+                PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+                FILES "${scandeck_catalogue}")
+        endif()
+    ]])
+endif()
+
+# --- an example module to try the editor with
+install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin DESTINATION examples)
+
+# --- desktop entry and icons
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/scandeck.desktop DESTINATION share/applications)
+foreach(size ${scandeck_icon_sizes})
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/${size}x${size}/scandeck.png
+        DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/resources/scandeck.svg
+    DESTINATION share/icons/hicolor/scalable/apps)
+
+# --- the Debian package
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME scandeck)
+set(CPACK_PACKAGE_VENDOR ScanDeck)
+set(CPACK_PACKAGE_CONTACT "ScanDeck maintainers <scandeck@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "self-scan script editor and self-scan monitor for Maxtor drives")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "ScanDeck edits the self-scan script module of Maxtor hard drives and saves it\n"
+    "with the sector checksums of the drive's controller family. It watches a drive\n"
+    "on the secondary IDE channel run its self-scan by reading the task-file\n"
+    "registers (read-only) through a small helper that only members of the group\n"
+    "scandeck may run.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /opt/scandeck)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The maintainer scripts use setcap, groupadd and groupdel.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, passwd")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postrm
+    ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DebianLayout.cmake)
+include(CPack)

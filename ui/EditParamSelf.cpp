@@ -1,0 +1,70 @@
+#include "EditParamSelf.h"
+
+#include "ZarevoZode.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+TEditParam::ExchangeTexts textsOfMainWindow() {
+    TZarevoZodeWork& window = *ZarevoZodeWork;
+    return {&window.ParamID, &window.ParamP1, &window.ParamP2, &window.ParamP3,
+            &window.ParamP4, &window.ParamP5, &window.ParamP6, &window.ParamP7};
+}
+
+// Designed position on the screen, top-left of the window.
+constexpr int kDesignedLeft = 140;
+constexpr int kDesignedTop = 244;
+
+} // namespace
+
+TEditParam::TEditParam(QWidget* parent) : TEditParam(textsOfMainWindow(), parent) {}
+
+TEditParam::TEditParam(const ExchangeTexts& texts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_texts(texts) {
+    ui.setupUi(this);
+    setFixedSize(size());
+    move(kDesignedLeft, kDesignedTop);
+    connect(ui.OKBut, &QPushButton::clicked, this, &TEditParam::OKButClick);
+    connect(ui.CanselBut, &QPushButton::clicked, this, &TEditParam::CanselButClick);
+    connect(ui.ReLoadBut, &QPushButton::clicked, this, &TEditParam::ReLoadButClick);
+    FormCreate();
+}
+
+void TEditParam::FormCreate() {
+    const std::array<QLineEdit*, kFieldCount> edits = fields();
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        edits[i]->setText(*m_texts[i]);
+    }
+    ui.EditID->setFocus();
+    ui.EditID->selectAll();
+}
+
+void TEditParam::OKButClick() {
+    const std::array<QLineEdit*, kFieldCount> edits = fields();
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        *m_texts[i] = edits[i]->text();
+    }
+    accept();
+}
+
+void TEditParam::CanselButClick() {
+    reject();
+}
+
+void TEditParam::ReLoadButClick() {
+    FormCreate();
+}
+
+void TEditParam::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::array<QLineEdit*, TEditParam::kFieldCount> TEditParam::fields() const {
+    return {ui.EditID, ui.EditP1, ui.EditP2, ui.EditP3, ui.EditP4, ui.EditP5, ui.EditP6, ui.EditP7};
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProxyStyle>
+#include <QStyledItemDelegate>
+
+/// The application's style with narrow cell margins, so that the 35-pixel PN# column holds
+/// its check box and the caption side by side.
+class CompactListStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+};
+
+/// Draws the PN# caption cut at the cell's edge rather than replaced by an ellipsis, so that
+/// "100" stays readable beside the check box.
+class CaptionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
