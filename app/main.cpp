@@ -6,20 +6,23 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
-// For the README's screenshot only (scripts/screenshot.sh): with SCANDECK_SCREENSHOT set to a
-// file name, the window is drawn into that PNG once it is shown, and the program ends.
-void grabOnceShown(TZarevoZodeWork& window) {
-    const QString target = qEnvironmentVariable("SCANDECK_SCREENSHOT");
-    if (target.isEmpty()) {
+// For scripts/startup-bench.sh only: with SCANDECK_EXIT_AFTER_SHOW=1 the program ends as soon as
+// its window is exposed. A zero timer checks once per pass of the event loop.
+void closeOnceExposed(TZarevoZodeWork& window) {
+    if (qEnvironmentVariableIntValue("SCANDECK_EXIT_AFTER_SHOW") != 1) {
         return;
     }
-    QTimer::singleShot(500, &window, [&window, target] {
-        window.grab().save(target, "PNG");
-        window.close();
+    auto* check = new QTimer(&window);
+    QObject::connect(check, &QTimer::timeout, &window, [&window] {
+        if (window.windowHandle()->isExposed()) {
+            window.close();
+        }
     });
+    check->start(0);
 }
 
 } // namespace
@@ -33,7 +36,7 @@ int main(int argc, char* argv[]) {
         const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         TZarevoZodeWork window(makeDefaultServices(exeDir));
         window.show();
-        grabOnceShown(window);
+        closeOnceExposed(window);
         app.exec();
     });
     return 0;

@@ -16,7 +16,8 @@ set(scandeck_catalogue ${PROJECT_SOURCE_DIR}/resources/DEDIrazud.ini)
 set(scandeck_icon_sizes 16 32 48 64 128 256)
 
 # --- the catalogue beside the built editor, so a build tree runs like an installed one
-if(TARGET scandeck AND EXISTS ${scandeck_catalogue})
+# (The editor is left out of builds without the UI, such as the fuzz preset.)
+if(TARGET scandeck)
     get_target_property(scandeck_bin_dir scandeck RUNTIME_OUTPUT_DIRECTORY)
     add_custom_command(OUTPUT ${scandeck_bin_dir}/DEDIrazud.ini
         COMMAND ${CMAKE_COMMAND} -E copy ${scandeck_catalogue} ${scandeck_bin_dir}/DEDIrazud.ini
@@ -27,59 +28,54 @@ if(TARGET scandeck AND EXISTS ${scandeck_catalogue})
 endif()
 
 # --- executables
-foreach(program scandeck scandeck-tool)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION bin)
-    endif()
-endforeach()
-
-if(TARGET scandeck-ports)
-    # Executable by owner and group only; the group and the capability are given below for a
-    # plain install and by the package's postinst for the .deb.
-    install(TARGETS scandeck-ports RUNTIME DESTINATION bin
-        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-    install(CODE [[
-        set(helper "${CMAKE_INSTALL_PREFIX}/bin/scandeck-ports")
-        string(CONCAT by_hand "sudo groupadd --system scandeck && sudo chgrp scandeck ${helper} "
-            "&& sudo chmod 0750 ${helper} && sudo setcap cap_sys_rawio+ep ${helper}")
-        execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-        if(NOT "$ENV{DESTDIR}" STREQUAL "")
-            # A staged install (the package among them): the target system does this.
-        elseif(NOT uid STREQUAL "0")
-            message(STATUS "Not installing as root; to let the scandeck group watch drives run: "
-                "${by_hand}")
-        else()
-            execute_process(COMMAND getent group scandeck OUTPUT_QUIET RESULT_VARIABLE no_group)
-            if(no_group)
-                execute_process(COMMAND groupadd --system scandeck COMMAND_ERROR_IS_FATAL ANY)
-            endif()
-            # chgrp clears file capabilities, so the capability is set last.
-            execute_process(COMMAND chgrp scandeck ${helper} COMMAND_ERROR_IS_FATAL ANY)
-            execute_process(COMMAND chmod 0750 ${helper} COMMAND_ERROR_IS_FATAL ANY)
-            execute_process(COMMAND setcap cap_sys_rawio+ep ${helper} RESULT_VARIABLE failed)
-            if(failed)
-                message(WARNING "Could not give ${helper} cap_sys_rawio+ep (setcap from "
-                    "libcap2-bin, a file system with extended attributes); monitoring reads "
-                    "zeros until it is set.")
-            endif()
-        endif()
-    ]])
+if(TARGET scandeck)
+    install(TARGETS scandeck RUNTIME DESTINATION bin)
 endif()
+install(TARGETS scandeck-tool RUNTIME DESTINATION bin)
+
+# --- the port helper: executable by owner and group only; the group and the capability are
+# given below for a plain install and by the package's postinst for the .deb.
+install(TARGETS scandeck-ports RUNTIME DESTINATION bin
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+install(CODE [[
+    set(helper "${CMAKE_INSTALL_PREFIX}/bin/scandeck-ports")
+    string(CONCAT by_hand "sudo groupadd --system scandeck && sudo chgrp scandeck ${helper} "
+        "&& sudo chmod 0750 ${helper} && sudo setcap cap_sys_rawio+ep ${helper}")
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT "$ENV{DESTDIR}" STREQUAL "")
+        # A staged install (the package among them): the target system does this.
+    elseif(NOT uid STREQUAL "0")
+        message(STATUS "Not installing as root; to let the scandeck group watch drives run: "
+            "${by_hand}")
+    else()
+        execute_process(COMMAND getent group scandeck OUTPUT_QUIET RESULT_VARIABLE no_group)
+        if(no_group)
+            execute_process(COMMAND groupadd --system scandeck COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+        # chgrp clears file capabilities, so the capability is set last.
+        execute_process(COMMAND chgrp scandeck ${helper} COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND chmod 0750 ${helper} COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND setcap cap_sys_rawio+ep ${helper} RESULT_VARIABLE failed)
+        if(failed)
+            message(WARNING "Could not give ${helper} cap_sys_rawio+ep (setcap from "
+                "libcap2-bin, a file system with extended attributes); monitoring reads "
+                "zeros until it is set.")
+        endif()
+    endif()
+]])
 
 # --- the catalogue: the technician's own data once installed, so an existing one is kept
-if(EXISTS ${scandeck_catalogue})
-    install(CODE "set(scandeck_catalogue [[${scandeck_catalogue}]])")
-    install(CODE [[
-        set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/DEDIrazud.ini")
-        if(EXISTS "${installed}")
-            message(STATUS "Keeping: ${installed}")
-        else()
-            file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/bin" TYPE FILE
-                PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-                FILES "${scandeck_catalogue}")
-        endif()
-    ]])
-endif()
+install(CODE "set(scandeck_catalogue [[${scandeck_catalogue}]])")
+install(CODE [[
+    set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/DEDIrazud.ini")
+    if(EXISTS "${installed}")
+        message(STATUS "Keeping: ${installed}")
+    else()
+        file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/bin" TYPE FILE
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+            FILES "${scandeck_catalogue}")
+    endif()
+]])
 
 # --- an example module to try the editor with
 install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin DESTINATION examples)

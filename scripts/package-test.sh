@@ -7,7 +7,8 @@
 #   scripts/package-test.sh [path/to/scandeck_*.deb]    (without a path it runs scripts/package.sh)
 #
 # Installing needs root (sudo is used otherwise). It refuses to run where scandeck is already
-# installed, since it purges the package at the end. It never switches monitoring on.
+# installed, since it purges the package at the end (and so the group scandeck, which it makes
+# again when it was there before). It never switches monitoring on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,10 +28,19 @@ step() { echo "== package-test: $*"; }
 
 scratch=$(mktemp -d)
 installed_here=0
+# The purge removes the group scandeck; a group that was here before (from a cmake --install)
+# is made again afterwards with its number and members.
+group_before=$(getent group scandeck || true)
 cleanup() {
     if [[ $installed_here -eq 1 ]]; then
         echo "== package-test: purging scandeck"
         "${as_root[@]}" dpkg --purge scandeck >/dev/null || true
+    fi
+    if [[ -n $group_before ]] && ! getent group scandeck >/dev/null; then
+        IFS=: read -r _ _ gid members <<<"$group_before"
+        "${as_root[@]}" groupadd --system --gid "$gid" scandeck
+        [[ -z $members ]] || "${as_root[@]}" gpasswd --members "$members" scandeck
+        echo "== package-test: the group scandeck is back as it was"
     fi
     rm -rf "$scratch"
 }
@@ -69,12 +79,27 @@ awk '$1 !~ /^d/ { line = $1; for (i = 6; i <= NF; i++) line = line " " $i; print
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "the package holds other files than expected"
 
-# --- control data: dependencies, conffiles, maintainer scripts
+# --- control data: Depends names the package of every library the executables link, and the
+# tools the maintainer scripts use
 step "control data"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6multimedia6 libcap2 \
-    libcap2-bin passwd; do
+dpkg-deb -x "$deb" "$scratch/unpacked"
+ldconfig -p >"$scratch/libraries"
+wanted=(libcap2-bin passwd)
+for program in scandeck scandeck-ports scandeck-tool; do
+    for library in $(readelf -d "$scratch/unpacked$prefix/bin/$program" |
+        sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        path=$(awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }' \
+            "$scratch/libraries")
+        [[ -n $path ]] || fail "$program links $library, which this machine lacks"
+        owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
+            awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
+        [[ -n $owner ]] || fail "no Debian package holds $library"
+        wanted+=("$owner")
+    done
+done
+for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
     [[ ",$depends," =~ [,\ ]"$package"[\ ,\(] ]] || fail "Depends lacks $package"
 done
 [[ $(dpkg-deb -I "$deb" conffiles) == "$catalogue" ]] || fail "conffiles is not just $catalogue"
@@ -132,13 +157,15 @@ step "installed tool reads the installed example"
 # --- the installed editor starts; it is ended after 5 s, monitoring never switched on
 step "installed editor starts (offscreen)"
 rc=0
-(cd "$scratch" && QT_QPA_PLATFORM=offscreen timeout --kill-after=2 5 /usr/bin/scandeck \
-    >"$scratch/editor.out" 2>&1) || rc=$?
+mkdir -m 0700 "$scratch/runtime"
+(cd "$scratch" && XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
+    timeout --kill-after=2 5 /usr/bin/scandeck >"$scratch/editor.out" 2>&1) || rc=$?
 if [[ $rc -ne 124 ]]; then
     cat "$scratch/editor.out" >&2
     fail "the installed editor ended with status $rc before 5 s"
 fi
 echo "editor still running after 5 s: ok"
+[[ ! -s $scratch/editor.out ]] || sed 's/^/editor said: /' "$scratch/editor.out"
 
 helpers_left() {
     local exe
@@ -151,10 +178,10 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
     [[ -z $(helpers_left) ]] && break
     sleep 0.2
 done
-left=$(helpers_left)
-if [[ -n $left ]]; then
-    "${as_root[@]}" kill $left
-    fail "the port helper (pid $left) outlived the editor"
+mapfile -t left < <(helpers_left)
+if [[ ${#left[@]} -gt 0 ]]; then
+    "${as_root[@]}" kill "${left[@]}"
+    fail "the port helper (pid ${left[*]}) outlived the editor"
 fi
 
 # --- a reinstall keeps the technician's catalogue and gives the new helper its rights again

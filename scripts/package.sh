@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --preset release >/dev/null
+# The package needs the editor, whatever an earlier configure of this folder chose.
+cmake --preset release -DSCANDECK_BUILD_UI=ON >/dev/null
 cmake --build --preset release -j "$(nproc)"
 rm -rf build/package
 cpack --config build/release/CPackConfig.cmake -G DEB -B build/package >&2

@@ -19,21 +19,10 @@ namespace {
 const char* const kFieldNames[] = {"EditID", "EditP1", "EditP2", "EditP3",
                                    "EditP4", "EditP5", "EditP6", "EditP7"};
 
-// The widgets need an application object; one serves every test of this program.
-void ensureApplication() {
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "editparam_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 // A shown dialog on eight exchange texts of its own, as Edit fills them from a row.
 class EditParamDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApplication();
         texts = {"00A3", "0001", "0002", "0003", "0004", "0005", "0006", "0007"};
         TEditParam::ExchangeTexts refs{};
         for (std::size_t i = 0; i < refs.size(); ++i) {

@@ -12,15 +12,18 @@
 #include "ScriptTableModel.h"
 #include "WordText.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 TZarevoZodeWork* ZarevoZodeWork = nullptr;
@@ -69,6 +72,20 @@ QFont designFont(const char* family, int pixelSize, bool bold = false, bool unde
     font.setBold(bold);
     font.setUnderline(underline);
     return font;
+}
+
+// A stand-in font may be wider than the designed one: then a check box's caption is condensed
+// just enough to stay inside the box's designed width instead of being cut off.
+void fitCaption(QCheckBox& box) {
+    const QStyle& style = *box.style();
+    const int room = box.width() - style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box) -
+                     style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
+    QFont font = box.font();
+    for (int stretch = 99; stretch >= 85 && QFontMetrics(font).horizontalAdvance(box.text()) > room;
+         --stretch) {
+        font.setStretch(stretch);
+    }
+    box.setFont(font);
 }
 
 void showStepOf(const scandeck::ScriptTable& table, QLabel& label) {
@@ -121,6 +138,9 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     ui.GroupBox7->setFont(font());
     for (QWidget* inGroup : ui.GroupBox7->findChildren<QWidget*>()) {
         inGroup->setFont(font());
+    }
+    for (QCheckBox* box : ui.GroupBox7->findChildren<QCheckBox*>()) {
+        fitCaption(*box);
     }
     for (const DesignFont& design : kControlFonts) {
         findChild<QWidget*>(QString::fromLatin1(design.control))

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ModuleIo.h"
+#include "MonitorPoll.h"
+#include "PollInterval.h"
 #include "ScriptTable.h"
 #include "Services.h"
 #include "TestCatalogue.h"
@@ -8,11 +10,11 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <memory>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QTimer;
 class ScriptTableModel;
@@ -103,6 +105,13 @@ private:
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
+    scandeck::PollCountdown m_pollCountdown;
+    /// Starts Timer1 for the next run of the poll interval, or stops it (disabled or 0 ms).
+    void startTimer1Run();
+    /// The register box that shows `box`.
+    QLineEdit* registerBox(scandeck::RegisterBox box);
+    /// Applies one poll's results to the controls, the log and the sound.
+    void applyPoll(const scandeck::PollResult& result);
 };
 
 /// The one main window, for the windows and code outside its own handlers.

@@ -1,10 +1,60 @@
+#include "EditOperations.h"
+#include "EditParamSelf.h"
 #include "ZarevoZode.h"
 
-void TZarevoZodeWork::Edit1Click() {}
-void TZarevoZodeWork::NOP1Click() {}
-void TZarevoZodeWork::Marktodelete1Click() {}
-void TZarevoZodeWork::Unmark1Click() {}
-void TZarevoZodeWork::Deletefrommodule2Click() {}
-void TZarevoZodeWork::Before1Click() {}
-void TZarevoZodeWork::Past1Click() {}
-void TZarevoZodeWork::Clear1Click() {}
+#include <array>
+#include <memory>
+
+void TZarevoZodeWork::Edit1Click() {
+    ui.MonOnOff->setChecked(false);
+    setTimer1Enabled(false);
+    const int row = m_table.selectedIndex();
+    if (row < 0) {
+        return;
+    }
+    const std::array<QString*, scandeck::kStepTextCount> exchange = {
+        &ParamID, &ParamP1, &ParamP2, &ParamP3, &ParamP4, &ParamP5, &ParamP6, &ParamP7};
+    const scandeck::StepTexts before = scandeck::stepTextsOf(m_table, row);
+    for (std::size_t i = 0; i < exchange.size(); ++i) {
+        *exchange[i] = QString::fromStdString(before[i]);
+    }
+    {
+        // Owned here, so the editor goes also when its run ends by an exception.
+        const auto editor = std::make_unique<TEditParam>(this);
+        editor->exec();
+    }
+    scandeck::StepTexts after;
+    for (std::size_t i = 0; i < exchange.size(); ++i) {
+        after[i] = exchange[i]->toStdString();
+    }
+    scandeck::applyStepTexts(m_table, row, after,
+                             [this](std::string_view id) { return describe(id); });
+}
+
+void TZarevoZodeWork::NOP1Click() {
+    scandeck::nopSelectedRow(m_table, [this](std::string_view id) { return describe(id); });
+}
+
+void TZarevoZodeWork::Marktodelete1Click() {
+    scandeck::markSelectedRow(m_table);
+}
+
+void TZarevoZodeWork::Unmark1Click() {
+    scandeck::unmarkSelectedRow(m_table);
+}
+
+void TZarevoZodeWork::Deletefrommodule2Click() {
+    scandeck::deleteMarkedRows(m_table);
+}
+
+void TZarevoZodeWork::Before1Click() {
+    scandeck::insertNopBefore(m_table, [this](std::string_view id) { return describe(id); });
+}
+
+void TZarevoZodeWork::Past1Click() {
+    scandeck::insertNopAfter(m_table, [this](std::string_view id) { return describe(id); });
+}
+
+void TZarevoZodeWork::Clear1Click() {
+    scandeck::clearAll(m_table);
+}

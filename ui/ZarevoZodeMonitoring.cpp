@@ -1,19 +1,124 @@
+#include "MonitorPoll.h"
+#include "PollInterval.h"
 #include "ZarevoZode.h"
 
 #include <QTimer>
 
-void TZarevoZodeWork::MonOnOffClick() {}
-void TZarevoZodeWork::CurTestClick() {}
-void TZarevoZodeWork::Edit2Change() {}
-void TZarevoZodeWork::Timer1Timer() {}
+using scandeck::RegisterBox;
+using scandeck::SelectionAction;
+
+void TZarevoZodeWork::MonOnOffClick() {
+    if (m_table.empty()) {
+        ui.CurTest->setChecked(false);
+    }
+    if (ui.MonOnOff->isChecked()) {
+        setTimer1Enabled(true);
+        return;
+    }
+    setTimer1Enabled(false);
+    for (QLineEdit* box : {ui.WinData, ui.WinErr, ui.WinStep, ui.WinTest, ui.WinCL, ui.WinCH,
+                           ui.WinEmpty, ui.WinState}) {
+        box->clear();
+    }
+    // The bit names describe the values just emptied.
+    ui.WinState->setToolTip({});
+    ui.WinErr->setToolTip({});
+    PrevState = 0;
+}
+
+void TZarevoZodeWork::CurTestClick() {
+    if (m_table.empty()) {
+        ui.CurTest->setChecked(false);
+    }
+}
+
+void TZarevoZodeWork::Edit2Change() {
+    const auto interval = scandeck::parsePollInterval(ui.Edit2->text().toStdString());
+    if (!interval || *interval == m_pollCountdown.interval()) {
+        return;
+    }
+    m_pollCountdown.setInterval(*interval);
+    startTimer1Run();
+}
+
+void TZarevoZodeWork::Timer1Timer() {
+    const bool intervalOver = m_pollCountdown.runEnded();
+    if (m_timer1Enabled && Timer1->interval() != m_pollCountdown.nextRun()) {
+        startTimer1Run();
+    }
+    if (!intervalOver) {
+        return;
+    }
+    const scandeck::PollResult result = scandeck::runPoll(
+        *m_services.port, BasePort,
+        {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()}, m_table,
+        {CurState, PrevState, PrevStep});
+    applyPoll(result);
+}
 
 void TZarevoZodeWork::setTimer1Enabled(bool enabled) {
     m_timer1Enabled = enabled;
-    if (enabled) {
-        Timer1->start();
+    m_pollCountdown.restart();
+    startTimer1Run();
+}
+
+bool TZarevoZodeWork::timer1Enabled() const {
+    return m_timer1Enabled;
+}
+
+void TZarevoZodeWork::startTimer1Run() {
+    // A QTimer at 0 ms would fire at every pass of the event loop; interval 0 means no polls.
+    const int run = m_pollCountdown.nextRun();
+    if (m_timer1Enabled && run > 0) {
+        Timer1->start(run);
     } else {
         Timer1->stop();
     }
 }
 
-bool TZarevoZodeWork::timer1Enabled() const { return m_timer1Enabled; }
+QLineEdit* TZarevoZodeWork::registerBox(RegisterBox box) {
+    switch (box) {
+    case RegisterBox::WinState:
+        return ui.WinState;
+    case RegisterBox::WinEmpty:
+        return ui.WinEmpty;
+    case RegisterBox::WinCH:
+        return ui.WinCH;
+    case RegisterBox::WinCL:
+        return ui.WinCL;
+    case RegisterBox::WinTest:
+        return ui.WinTest;
+    case RegisterBox::WinStep:
+        return ui.WinStep;
+    case RegisterBox::WinErr:
+        return ui.WinErr;
+    case RegisterBox::WinData:
+        return ui.WinData;
+    }
+    return ui.WinState;
+}
+
+void TZarevoZodeWork::applyPoll(const scandeck::PollResult& result) {
+    for (const scandeck::BoxText& box : result.boxes) {
+        registerBox(box.box)->setText(QString::fromStdString(box.text));
+    }
+    ui.WinState->setToolTip(QString::fromStdString(result.stateBitNames));
+    ui.WinErr->setToolTip(QString::fromStdString(result.errorBitNames));
+    if (result.labStep) {
+        ui.LabStep->setText(QString::fromStdString(*result.labStep));
+    }
+    if (result.selection == SelectionAction::Clear) {
+        m_table.setSelectedIndex(-1);
+    } else if (result.selection == SelectionAction::Select) {
+        m_table.setSelectedIndex(result.selectIndex);
+    }
+    if (result.untickCurTest) {
+        ui.CurTest->setChecked(false);
+    }
+    for (const std::string& message : result.logMessages) {
+        AddToLog(QString::fromStdString(message));
+    }
+    if (result.sound) {
+        m_services.sound->play(QString::fromStdString(*result.sound));
+    }
+}

@@ -12,13 +12,13 @@ int main(int argc, char* argv[]) {
     window.resize(592, 391);
     window.show();
     // A zero-interval timer runs once per pass of the event loop; the expose arrives in a
-    // later pass than show(), so quitting from a plain single shot would beat the first paint.
-    QTimer exposed;
-    QObject::connect(&exposed, &QTimer::timeout, &app, [&window] {
+    // later pass than show(), so closing from a plain single shot would beat the first paint.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &window, [&window] {
         if (window.windowHandle()->isExposed()) {
-            QCoreApplication::quit();
+            window.close();
         }
     });
-    exposed.start(0);
+    check.start(0);
     return QApplication::exec();
 }
