@@ -72,6 +72,10 @@ TEST_F(LongMonitoringWindowRun, EveryTestLineNamesTheRowTheStepSelects) {
                                                  table().subText(step, 8) + ") running.")
                 << "poll " << poll;
         }
+        // The fakes record every read and sound; forgetting them keeps a memory profile of
+        // this run to the window's own use.
+        port->clearReads();
+        sound->played.clear();
         if (poll % 1000 == 0) {
             QCoreApplication::processEvents();
         }
