@@ -70,7 +70,14 @@ void HexLineEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    // Any other key may still be an editing key or a shortcut, which Qt tells by key and
+    // modifiers alone. Without its text it cannot insert a character past the filter, as
+    // QLineEdit otherwise does for keys held with Meta or Ctrl+Alt (AltGr).
+    QKeyEvent withoutText(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                          event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                          event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QLineEdit::keyPressEvent(&withoutText);
+    event->setAccepted(withoutText.isAccepted());
 }
 
 void HexLineEdit::mouseReleaseEvent(QMouseEvent* event) {
