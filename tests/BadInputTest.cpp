@@ -1,7 +1,7 @@
 // Module files that a technician may pick by mistake, and saves that fail half-way, through the
 // real window: each gives a defined result, nothing blocks, and no fault costs a file.
 #include "ModuleBuilder.h"
-#include "WindowFixture.h"
+#include "ModuleFileFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,49 +85,11 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
-class BadInputTest : public WindowFixture {
+class BadInputTest : public ModuleFileFixture {
 protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        ASSERT_TRUE(m_data.isValid());
-    }
-
-    QString dataPath(const QString& name) const { return m_data.filePath(name); }
-
-    QString dataFile(const QString& name, const Bytes& bytes) {
-        const QString path = dataPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        return path;
-    }
-
-    static Bytes contentOf(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        const QByteArray bytes = file.readAll();
-        return {bytes.begin(), bytes.end()};
-    }
-
     QStringList folderEntries() const {
-        return QDir(m_data.path())
+        return QDir(dataFolder())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
-
-    void trigger(const char* action) {
-        QAction* item = window().findChild<QAction*>(QString::fromLatin1(action));
-        ASSERT_NE(item, nullptr) << action;
-        item->trigger();
-    }
-    void loadFile(const QString& path) {
-        files->openAnswer = path;
-        trigger("Fromfile1");
-    }
-    void saveFile(const QString& path) {
-        files->saveAnswer = path;
-        trigger("Tofile1");
     }
 
     /// Loads the good module and starts logging, so that what a bad load changes shows.
@@ -141,22 +103,9 @@ protected:
     }
 
     QString lastLogMessage() {
-        const QStringList lines = control<QPlainTextEdit>("ListLog")->toPlainText().split(
-            QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return lines.isEmpty() ? QString() : lines.last().section(QStringLiteral(" - "), 1);
+        const QStringList messages = logMessages();
+        return messages.isEmpty() ? QString() : messages.last();
     }
-    QStringList logMessages() {
-        QStringList messages;
-        for (const QString& line : control<QPlainTextEdit>("ListLog")->toPlainText().split(
-                 QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            messages << line.section(QStringLiteral(" - "), 1);
-        }
-        return messages;
-    }
-    QString versionShown() { return control<QLineEdit>("VersionSelf")->text(); }
-
-private:
-    QTemporaryDir m_data;
 };
 
 } // namespace

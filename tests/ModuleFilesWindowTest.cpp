@@ -1,6 +1,6 @@
 #include "ModuleBuilder.h"
+#include "ModuleFileFixture.h"
 #include "ModuleIo.h"
-#include "WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,65 +33,10 @@ std::vector<std::uint8_t> moduleBytes(CpuFamily family = CpuFamily::Dsp) {
     return module.checksum(family).bytes();
 }
 
-class ModuleFilesWindowTest : public WindowFixture {
+class ModuleFilesWindowTest : public ModuleFileFixture {
 protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        ASSERT_TRUE(m_data.isValid());
-    }
-
-    /// A file `name` in a data folder of the test's own, holding `bytes`.
-    QString dataFile(const QString& name, const std::vector<std::uint8_t>& bytes) {
-        const QString path = m_data.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        return path;
-    }
-    QString dataPath(const QString& name) const { return m_data.filePath(name); }
-    QString dataFolder() const { return m_data.path(); }
-
-    static std::vector<std::uint8_t> contentOf(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        const QByteArray bytes = file.readAll();
-        return {bytes.begin(), bytes.end()};
-    }
-
-    void trigger(const char* action) {
-        QAction* item = window().findChild<QAction*>(QString::fromLatin1(action));
-        ASSERT_NE(item, nullptr) << action;
-        item->trigger();
-    }
-
-    void loadFile(const QString& path) {
-        files->openAnswer = path;
-        trigger("Fromfile1");
-    }
-    void saveFile(const QString& path) {
-        files->saveAnswer = path;
-        trigger("Tofile1");
-    }
-
     void enableLogging() { control<QCheckBox>("LoggingEn")->setChecked(true); }
-
-    /// The log's messages without their time of day.
-    QStringList logMessages() {
-        const QString text = control<QPlainTextEdit>("ListLog")->toPlainText();
-        QStringList messages;
-        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            messages << line.section(QStringLiteral(" - "), 1);
-        }
-        return messages;
-    }
-
-    QString versionShown() { return control<QLineEdit>("VersionSelf")->text(); }
     QComboBox* cpuType() { return control<QComboBox>("CPUType"); }
-
-private:
-    QTemporaryDir m_data;
 };
 
 } // namespace
