@@ -311,8 +311,10 @@ void TZarevoZodeWork::ListView1KeyPress() {
     showStepOf(m_table, *ui.LabStep);
 }
 
-std::string TZarevoZodeWork::describe(std::string_view idText) const {
-    return TestsIni ? TestsIni->LookUpDescription(idText) : std::string();
+scandeck::DescribeFn TZarevoZodeWork::describer() const {
+    return [this](std::string_view idText) {
+        return TestsIni ? TestsIni->LookUpDescription(idText) : std::string();
+    };
 }
 
 void TZarevoZodeWork::AddToLog(const QString& message) {

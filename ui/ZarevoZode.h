@@ -92,7 +92,8 @@ private:
     void guarded(void (TZarevoZodeWork::*handler)());
     void buildPopupMenu();
     void connectHandlers();
-    std::string describe(std::string_view idText) const;
+    /// The catalogue's description lookup, for the operations that fill in descriptions.
+    scandeck::DescribeFn describer() const;
 
     Ui::TZarevoZodeWork ui;
     WindowServices m_services;

@@ -27,12 +27,11 @@ void TZarevoZodeWork::Edit1Click() {
     for (std::size_t i = 0; i < exchange.size(); ++i) {
         after[i] = exchange[i]->toStdString();
     }
-    scandeck::applyStepTexts(m_table, row, after,
-                             [this](std::string_view id) { return describe(id); });
+    scandeck::applyStepTexts(m_table, row, after, describer());
 }
 
 void TZarevoZodeWork::NOP1Click() {
-    scandeck::nopSelectedRow(m_table, [this](std::string_view id) { return describe(id); });
+    scandeck::nopSelectedRow(m_table, describer());
 }
 
 void TZarevoZodeWork::Marktodelete1Click() {
@@ -48,11 +47,11 @@ void TZarevoZodeWork::Deletefrommodule2Click() {
 }
 
 void TZarevoZodeWork::Before1Click() {
-    scandeck::insertNopBefore(m_table, [this](std::string_view id) { return describe(id); });
+    scandeck::insertNopBefore(m_table, describer());
 }
 
 void TZarevoZodeWork::Past1Click() {
-    scandeck::insertNopAfter(m_table, [this](std::string_view id) { return describe(id); });
+    scandeck::insertNopAfter(m_table, describer());
 }
 
 void TZarevoZodeWork::Clear1Click() {

@@ -58,8 +58,7 @@ void TZarevoZodeWork::Fromfile1Click() {
         return;
     }
     const scandeck::LoadOutcome outcome = scandeck::LoadScriptFromModule(
-        read.bytes.data(), read.bytes.size(), m_table, m_header,
-        [this](std::string_view idText) { return describe(idText); });
+        read.bytes.data(), read.bytes.size(), m_table, m_header, describer());
     if (!outcome.accepted) {
         m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
         return;
