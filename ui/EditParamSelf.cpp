@@ -1,5 +1,7 @@
 #include "EditParamSelf.h"
 
+#include "ErrorBox.h"
+#include "QtMessageBoxes.h"
 #include "ZarevoZode.h"
 
 #include <QKeyEvent>
@@ -26,9 +28,11 @@ TEditParam::TEditParam(const ExchangeTexts& texts, QWidget* parent)
     ui.setupUi(this);
     setFixedSize(size());
     move(kDesignedLeft, kDesignedTop);
-    connect(ui.OKBut, &QPushButton::clicked, this, &TEditParam::OKButClick);
-    connect(ui.CanselBut, &QPushButton::clicked, this, &TEditParam::CanselButClick);
-    connect(ui.ReLoadBut, &QPushButton::clicked, this, &TEditParam::ReLoadButClick);
+    connect(ui.OKBut, &QPushButton::clicked, this, [this] { guarded(&TEditParam::OKButClick); });
+    connect(ui.CanselBut, &QPushButton::clicked, this,
+            [this] { guarded(&TEditParam::CanselButClick); });
+    connect(ui.ReLoadBut, &QPushButton::clicked, this,
+            [this] { guarded(&TEditParam::ReLoadButClick); });
     FormCreate();
 }
 
@@ -63,6 +67,13 @@ void TEditParam::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TEditParam::guarded(void (TEditParam::*handler)()) {
+    // The main window's boxes where there is one, so that its error box shows the failure.
+    static QtMessageBoxes ownBoxes;
+    MessageBoxes& boxes = ZarevoZodeWork ? ZarevoZodeWork->messageBoxes() : ownBoxes;
+    runGuarded(boxes, this, [this, handler] { (this->*handler)(); });
 }
 
 std::array<QLineEdit*, TEditParam::kFieldCount> TEditParam::fields() const {

@@ -40,6 +40,8 @@ protected:
 
 private:
     std::array<QLineEdit*, kFieldCount> fields() const;
+    /// Runs a button's handler so that no exception leaves it for the event loop.
+    void guarded(void (TEditParam::*handler)());
 
     Ui::TEditParam ui;
     ExchangeTexts m_texts;

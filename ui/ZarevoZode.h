@@ -47,6 +47,8 @@ public:
     scandeck::ScriptTable& scriptTable() { return m_table; }
     /// The header of the last successful load.
     const scandeck::ModuleHeader& moduleHeader() const { return m_header; }
+    /// The boxes the window shows its messages and errors in, also for the dialogs it opens.
+    MessageBoxes& messageBoxes() { return *m_services.messages; }
     /// Appends a time-stamped line to the log while "Enabled logging" is ticked.
     void AddToLog(const QString& message);
 
