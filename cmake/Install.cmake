@@ -1,11 +1,11 @@
 # Installation into one self-contained folder and the Debian package made from it.
 #
-#   cmake --install build/release            -> /opt/scandeck/{bin,examples,share}
+#   cmake --install build/release            -> /opt/scandeck/{bin,lib,examples,share}
 #   scripts/package.sh                       -> build/package/scandeck_<version>_<arch>.deb
 #
 # The folder holds the three executables and the catalogue beside them (the editor looks for
-# DEDIrazud.ini beside its executable), the example module, and the desktop entry and the icons
-# under share/. The package moves the desktop entry and the icons to /usr/share and adds the link
+# DEDIrazud.ini beside its executable), the sound module in lib/, the example module, and the
+# desktop entry and the icons under share/. The package moves the desktop entry and the icons to /usr/share and adds the link
 # /usr/bin/scandeck (packaging/DebianLayout.cmake).
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
@@ -32,6 +32,11 @@ if(TARGET scandeck)
     install(TARGETS scandeck RUNTIME DESTINATION bin)
 endif()
 install(TARGETS scandeck-tool RUNTIME DESTINATION bin)
+# The sound module, which the editor loads from ../lib when it plays its first sound.
+if(TARGET scandeck_sound)
+    install(TARGETS scandeck_sound LIBRARY DESTINATION lib
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 # --- the port helper: executable by owner and group only; the group and the capability are
 # given below for a plain install and by the package's postinst for the .deb.

@@ -62,6 +62,7 @@ expected=(
     "-rwxr-xr-x .$prefix/bin/scandeck"
     "-rwxr-x--- .$prefix/bin/scandeck-ports"
     "-rwxr-xr-x .$prefix/bin/scandeck-tool"
+    "-rw-r--r-- .$prefix/lib/libscandeck-sound.so"
     "-rw-r--r-- .$catalogue"
     "-rw-r--r-- .$prefix/examples/example-module.bin"
     "lrwxrwxrwx ./usr/bin/scandeck -> $prefix/bin/scandeck"
@@ -79,16 +80,16 @@ awk '$1 !~ /^d/ { line = $1; for (i = 6; i <= NF; i++) line = line " " $i; print
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "the package holds other files than expected"
 
-# --- control data: Depends names the package of every library the executables link, and the
-# tools the maintainer scripts use
+# --- control data: Depends names the package of every library the executables and the sound
+# module link, and the tools the maintainer scripts use
 step "control data"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 dpkg-deb -x "$deb" "$scratch/unpacked"
 ldconfig -p >"$scratch/libraries"
 wanted=(libcap2-bin passwd)
-for program in scandeck scandeck-ports scandeck-tool; do
-    for library in $(readelf -d "$scratch/unpacked$prefix/bin/$program" |
+for program in bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-sound.so; do
+    for library in $(readelf -d "$scratch/unpacked$prefix/$program" |
         sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         path=$(awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }' \
             "$scratch/libraries")
@@ -126,7 +127,7 @@ installed_here=1
 "${as_root[@]}" dpkg --install "$deb" </dev/null
 
 for file in "$prefix/bin/scandeck" "$helper" "$prefix/bin/scandeck-tool" "$catalogue" \
-    /usr/share/applications/scandeck.desktop /usr/share/icons/hicolor/scalable/apps/scandeck.svg; do
+    "$prefix/lib/libscandeck-sound.so" /usr/share/applications/scandeck.desktop /usr/share/icons/hicolor/scalable/apps/scandeck.svg; do
     [[ -f $file ]] || fail "$file is missing after the install"
 done
 [[ $(readlink /usr/bin/scandeck) == "$prefix/bin/scandeck" ]] || fail "/usr/bin/scandeck is no link"
@@ -149,6 +150,11 @@ if "${as_root[@]}" runuser -u nobody -- test -x "$helper"; then
 fi
 dpkg-query -W -f='${Conffiles}\n' scandeck | grep -q " $catalogue " ||
     fail "dpkg does not record $catalogue as a configuration file"
+
+# The editor loads the sound module only when it plays a sound, so its libraries are checked here.
+if ldd "$prefix/lib/libscandeck-sound.so" | grep 'not found'; then
+    fail "the installed sound module lacks libraries"
+fi
 
 step "installed tool reads the installed example"
 "$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
@@ -211,7 +217,7 @@ if [[ $built_here -eq 1 ]]; then
     (cd "$root" && find . ! -type d | sort) >"$scratch/plain"
     {
         printf '%s\n' ./bin/DEDIrazud.ini ./bin/scandeck ./bin/scandeck-ports ./bin/scandeck-tool
-        printf '%s\n' ./examples/example-module.bin
+        printf '%s\n' ./lib/libscandeck-sound.so ./examples/example-module.bin
         printf '%s\n' ./share/applications/scandeck.desktop
         printf '%s\n' ./share/icons/hicolor/scalable/apps/scandeck.svg
         for size in "${icon_sizes[@]}"; do

@@ -11,7 +11,8 @@ WindowServices makeDefaultServices(const QString& executableDir) {
     const QString helper = executableDir + QStringLiteral("scandeck-ports");
     services.port =
         std::make_shared<scandeck::TSmallPort>(std::vector<std::string>{helper.toStdString()});
-    services.sound = std::make_shared<QtSoundPlayer>(executableDir);
+    services.sound =
+        std::make_shared<QtSoundPlayer>(executableDir, soundModuleBeside(executableDir));
     services.files = std::make_shared<QtFileChooser>();
     services.messages = std::make_shared<QtMessageBoxes>();
     services.clock = std::make_shared<SystemClock>();

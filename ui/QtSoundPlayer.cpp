@@ -1,10 +1,13 @@
 #include "QtSoundPlayer.h"
 
+#include "SoundEffects.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
+#include <dlfcn.h>
+#include <iostream>
 #include <utility>
 
 QString findSoundFile(const QString& bareName, const QString& workingDir,
@@ -18,52 +21,47 @@ QString findSoundFile(const QString& bareName, const QString& workingDir,
     return {};
 }
 
-QtSoundPlayer::QtSoundPlayer(QString executableDir) : m_executableDir(std::move(executableDir)) {}
+QString soundModuleBeside(const QString& executableDir) {
+    return QDir::cleanPath(executableDir + QStringLiteral("/../lib/libscandeck-sound.so"));
+}
+
+QtSoundPlayer::QtSoundPlayer(QString executableDir, QString moduleFile, std::function<void()> beep)
+    : m_executableDir(std::move(executableDir)), m_moduleFile(std::move(moduleFile)),
+      m_beep(std::move(beep)) {}
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 
-void QtSoundPlayer::play(const QString& bareName) {
-    const QString path = findSoundFile(bareName, QDir::currentPath(), m_executableDir);
-    if (path.isEmpty()) {
-        QApplication::beep();
-        return;
-    }
-    Sound& sound = soundFor(path);
-    switch (sound.effect->status()) {
-    case QSoundEffect::Ready:
-        sound.effect->play();
-        break;
-    case QSoundEffect::Error:
-        QApplication::beep();
-        break;
-    case QSoundEffect::Null:
-    case QSoundEffect::Loading:
-        // Decoding runs in the background; the status change finishes this play.
-        sound.playWhenLoaded = true;
-        break;
-    }
+void QtSoundPlayer::beepNow() {
+    QApplication::beep();
 }
 
-QtSoundPlayer::Sound& QtSoundPlayer::soundFor(const QString& path) {
-    const auto found = m_sounds.find(path);
-    if (found != m_sounds.end()) {
-        return found->second;
+void QtSoundPlayer::play(const QString& bareName) {
+    const QString path = findSoundFile(bareName, QDir::currentPath(), m_executableDir);
+    if (path.isEmpty() || !loadModule()) {
+        m_beep();
+        return;
     }
-    Sound& sound = m_sounds[path];
-    sound.effect = std::make_unique<QSoundEffect>();
-    QSoundEffect* effect = sound.effect.get();
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect, &sound] {
-        if (!sound.playWhenLoaded) {
-            return;
-        }
-        if (effect->status() == QSoundEffect::Ready) {
-            sound.playWhenLoaded = false;
-            effect->play();
-        } else if (effect->status() == QSoundEffect::Error) {
-            sound.playWhenLoaded = false;
-            QApplication::beep();
-        }
-    });
-    effect->setSource(QUrl::fromLocalFile(path));
-    return sound;
+    m_effects->play(path);
+}
+
+bool QtSoundPlayer::loadModule() {
+    if (m_loadTried) {
+        return m_effects != nullptr;
+    }
+    m_loadTried = true;
+    // Only the file named, never one found along the library search path.
+    if (!QFileInfo(m_moduleFile).isAbsolute()) {
+        std::cerr << "scandeck: sounds are off, beeping instead: the sound module "
+                  << m_moduleFile.toStdString() << " has no absolute file name\n";
+        return false;
+    }
+    // Never closed: the players it makes live until the end of the program.
+    void* module = dlopen(QFile::encodeName(m_moduleFile).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* factory = module != nullptr ? dlsym(module, kSoundEffectsFactoryName) : nullptr;
+    if (factory == nullptr) {
+        std::cerr << "scandeck: sounds are off, beeping instead: " << dlerror() << '\n';
+        return false;
+    }
+    m_effects.reset(reinterpret_cast<SoundEffectsFactory>(factory)());
+    return true;
 }

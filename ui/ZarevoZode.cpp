@@ -12,6 +12,7 @@
 #include "ScriptTableModel.h"
 #include "WordText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -129,11 +130,15 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     ZarevoZodeWork = this;
     initScanDeckResources();
     addFontSubstitutes();
+    // The design's default font serves the whole application, as on the system it was drawn
+    // for. It is set before the controls exist (the form makes its pages without a parent), so
+    // no other font is ever loaded for them.
+    QApplication::setFont(designFont("MS Sans Serif", 11));
+    setFont(QApplication::font());
     ui.setupUi(this);
     setFixedSize(592, 391);
     move(135, 116);
 
-    setFont(designFont("MS Sans Serif", 11));
     // A widget with a style sheet (the group box, for its frame) and its children inherit no font.
     ui.GroupBox7->setFont(font());
     for (QWidget* inGroup : ui.GroupBox7->findChildren<QWidget*>()) {
