@@ -2,8 +2,9 @@
 # Start-up time and peak memory of the editor against a bare Qt Widgets window built in the same
 # tree (bench preset, optimised). Each program runs on the offscreen platform until its window
 # is exposed and then ends by itself (the editor through SCANDECK_EXIT_AFTER_SHOW=1). Runs
-# alternate between the two; the medians of wall time and of peak RSS are compared.
+# alternate between the programs; the medians of wall time and of peak RSS are compared.
 # Goal: the editor at most 1.25 times the bare window in both. Exits 1 when the goal is missed.
+# For comparison it also starts form_window, the main window's designed controls alone.
 #
 #   scripts/startup-bench.sh [runs]      (default 21 runs of each, after one warm-up run)
 #
@@ -15,7 +16,7 @@ runs=${1:-21}
 goal=1.25
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target scandeck scandeck-ports bare_window >/dev/null
+cmake --build --preset bench --target scandeck scandeck-ports bare_window form_window >/dev/null
 bin=$PWD/build/bench/bin
 
 work=$(mktemp -d)
@@ -39,15 +40,16 @@ run_once() {
     echo "$(((end - start) / 1000)) $(tail -n 1 "$work/rss")" >>"$work/$name"
 }
 
-run_bare() { run_once bare "$bin/bare_window"; }
-run_editor() { run_once editor env SCANDECK_EXIT_AFTER_SHOW=1 "$bin/scandeck"; }
+run_all() {
+    run_once bare "$bin/bare_window"
+    run_once form "$bin/form_window"
+    run_once editor env SCANDECK_EXIT_AFTER_SHOW=1 "$bin/scandeck"
+}
 
-run_bare
-run_editor
-rm -f "$work/bare" "$work/editor"
+run_all
+rm -f "$work/bare" "$work/form" "$work/editor"
 for ((i = 0; i < runs; i++)); do
-    run_bare
-    run_editor
+    run_all
 done
 
 # Median of column $2 of file $1.
@@ -55,17 +57,20 @@ median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[i
 
 bare_wall=$(median "$work/bare" 1)
 bare_rss=$(median "$work/bare" 2)
+form_wall=$(median "$work/form" 1)
+form_rss=$(median "$work/form" 2)
 editor_wall=$(median "$work/editor" 1)
 editor_rss=$(median "$work/editor" 2)
 
-awk -v bw="$bare_wall" -v br="$bare_rss" -v ew="$editor_wall" -v er="$editor_rss" \
-    -v goal="$goal" -v runs="$runs" 'BEGIN {
+awk -v bw="$bare_wall" -v br="$bare_rss" -v fw="$form_wall" -v fr="$form_rss" \
+    -v ew="$editor_wall" -v er="$editor_rss" -v goal="$goal" -v runs="$runs" 'BEGIN {
     printf "start-up until the window is shown, offscreen, median of %d runs\n", runs
-    printf "%-12s %14s %16s\n", "", "wall time", "peak RSS"
+    printf "%-12s %14s %16s %16s\n", "", "wall time", "peak RSS", "against bare"
     printf "%-12s %11.1f ms %12d KiB\n", "bare_window", bw / 1000, br
-    printf "%-12s %11.1f ms %12d KiB\n", "scandeck", ew / 1000, er
+    printf "%-12s %11.1f ms %12d KiB %8.2fx %5.2fx\n", "form_window", fw / 1000, fr, fw / bw, fr / br
     tw = ew / bw; tr = er / br
-    printf "%-12s %13.2fx %15.2fx   (goal: at most %.2fx)\n", "ratio", tw, tr, goal
+    printf "%-12s %11.1f ms %12d KiB %8.2fx %5.2fx   (goal: at most %.2fx)\n", "scandeck", \
+        ew / 1000, er, tw, tr, goal
     if (tw > goal || tr > goal) { print "goal missed"; exit 1 }
     print "goal met"
 }'
