@@ -151,10 +151,15 @@ fi
 dpkg-query -W -f='${Conffiles}\n' scandeck | grep -q " $catalogue " ||
     fail "dpkg does not record $catalogue as a configuration file"
 
-# The editor loads the sound module only when it plays a sound, so its libraries are checked here.
-if ldd "$prefix/lib/libscandeck-sound.so" | grep 'not found'; then
+# The editor loads the sound module only when it plays a sound, so it is checked here: all its
+# libraries are found and it exports the player's factory, and nothing else.
+module=$prefix/lib/libscandeck-sound.so
+if ldd "$module" | grep 'not found'; then
     fail "the installed sound module lacks libraries"
 fi
+exported=$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }')
+[[ $exported == scandeck_create_sound_effects ]] ||
+    fail "the sound module exports '$exported', not just scandeck_create_sound_effects"
 
 step "installed tool reads the installed example"
 "$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
