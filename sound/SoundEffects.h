@@ -3,8 +3,8 @@
 #include <QString>
 
 /// What the sound module offers the editor. The module holds everything that needs Qt
-/// Multimedia and is loaded on the first sound, so a session that plays none never maps the
-/// audio libraries (about a fifth of the editor's start-up time and memory).
+/// Multimedia and is loaded on the first sound, so the editor starts without the audio
+/// libraries and a session that plays no sound never maps them.
 class SoundEffects {
 public:
     virtual ~SoundEffects() = default;

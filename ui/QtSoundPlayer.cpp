@@ -59,7 +59,9 @@ bool QtSoundPlayer::loadModule() {
     void* module = dlopen(QFile::encodeName(m_moduleFile).constData(), RTLD_NOW | RTLD_LOCAL);
     void* factory = module != nullptr ? dlsym(module, kSoundEffectsFactoryName) : nullptr;
     if (factory == nullptr) {
-        std::cerr << "scandeck: sounds are off, beeping instead: " << dlerror() << '\n';
+        const char* reason = dlerror();
+        std::cerr << "scandeck: sounds are off, beeping instead: "
+                  << (reason != nullptr ? reason : "the sound module has no player") << '\n';
         return false;
     }
     m_effects.reset(reinterpret_cast<SoundEffectsFactory>(factory)());
