@@ -1,0 +1,48 @@
+#include "Result.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace scandeck {
+namespace {
+
+Result<int> half(int number) {
+    if (number % 2 != 0) {
+        return failure(std::to_string(number) + " is odd");
+    }
+    return number / 2;
+}
+
+TEST(ResultTest, CarriesTheValueOrTheFailure) {
+    const Result<int> even = half(8);
+    ASSERT_TRUE(even.ok());
+    EXPECT_EQ(*even, 4);
+
+    const Result<int> odd = half(7);
+    ASSERT_FALSE(odd);
+    EXPECT_EQ(odd.error(), "7 is odd");
+}
+
+TEST(ResultTest, AStringValueIsNotMistakenForAFailure) {
+    const Result<std::string> text = std::string("hello");
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(), "hello");
+}
+
+TEST(ResultTest, MovesAValueThatCannotBeCopied) {
+    Result<std::unique_ptr<int>> owned = std::make_unique<int>(5);
+    const std::unique_ptr<int> taken = std::move(owned).value();
+    EXPECT_EQ(*taken, 5);
+}
+
+TEST(ResultTest, StatusSaysOnlyWhetherItWorked) {
+    EXPECT_TRUE(Status().ok());
+    const Status failed = failure("disk full");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "disk full");
+}
+
+} // namespace
+} // namespace scandeck
