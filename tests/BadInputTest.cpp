@@ -53,7 +53,7 @@ Bytes signatureThen(const std::string& rest) {
 class VanishingFileChooser : public FakeFileChooser {
 public:
     QString chooseOpenFile(QWidget* parent, const QString& filter) override {
-        const QString name = FakeFileChooser::chooseOpenFile(parent, filter);
+        QString name = FakeFileChooser::chooseOpenFile(parent, filter);
         if (vanish) {
             QFile::remove(name);
         }
@@ -158,7 +158,7 @@ TEST_F(BadInputTest, ModulesThatEndEarlyKeepWhatTheyHoldInFull) {
          QStringLiteral("VER12345"),
          {0x55AA, 0x001A, 0, 0x4556, 0x3152, 0x3332, 0x3534}},
         {"cut inside the second slot",
-         Bytes(good.begin(), good.begin() + 2 * 15 + 2 * 7),
+         Bytes(good.begin(), good.begin() + std::ptrdiff_t{2 * 15 + 2 * 7}),
          1,
          QStringLiteral("01234567"),
          {0x55AA, 0x001A, 1, 0x3130, 0x3332, 0x3534, 0x3736}},
