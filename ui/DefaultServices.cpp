@@ -1,4 +1,5 @@
 #include "ChannelList.h"
+#include "EscapedText.h"
 #include "HelperChannels.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
@@ -18,7 +19,8 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     std::string channel = options.channel.empty() ? savedChannel() : options.channel;
     auto command = scandeck::portHelperCommand(helper, channel);
     if (!command) {
-        std::cerr << "scandeck: " << command.error() << "; watching the default channel\n";
+        std::cerr << "scandeck: " << scandeck::escapeControlCharacters(command.error())
+                  << "; watching the default channel\n";
         channel.clear();
         command = scandeck::portHelperCommand(helper, channel);
     }
