@@ -290,7 +290,8 @@ void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool help
             if (!said.empty()) {
                 full += ": " + said;
             }
-            if (ending.endedByItself) {
+            // How it ended says something only when it ended first, not after we ended it.
+            if (helperEnded && ending.endedByItself) {
                 full += " (" + describeEnding(ending.status) + ")";
             }
         }
