@@ -206,6 +206,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     buildPopupMenu();
+    buildLogPageMenu();
 
     ParamID.clear();
     ParamP1.clear();

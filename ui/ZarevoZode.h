@@ -85,6 +85,9 @@ public:
     /// Whether the poll timer is enabled (it may still tick never, at interval 0).
     bool timer1Enabled() const;
 
+    // Keeping the run (ZarevoZodeRecord.cpp).
+    void SaveLogAsClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,6 +118,15 @@ private:
     QLineEdit* registerBox(scandeck::RegisterBox box);
     /// Applies one poll's results to the controls, the log and the sound.
     void applyPoll(const scandeck::PollResult& result);
+
+    // Keeping the run (ZarevoZodeRecord.cpp).
+    QAction* SaveLogAs = nullptr;
+    /// Folder of the last log saved.
+    QString m_logFolder;
+    /// Creates SaveLogAs and adds it to the Log page's standard menu.
+    void buildLogPageMenu();
+    /// Appends the poll to the record, when there is one; a failure is said once.
+    void recordPoll(const scandeck::PollResult& result);
 };
 
 /// The one main window, for the windows and code outside its own handlers.

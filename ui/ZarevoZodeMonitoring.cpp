@@ -54,6 +54,7 @@ void TZarevoZodeWork::Timer1Timer() {
         {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()}, m_table,
         {CurState, PrevState, PrevStep});
     applyPoll(result);
+    recordPoll(result);
 }
 
 void TZarevoZodeWork::setTimer1Enabled(bool enabled) {
