@@ -50,7 +50,7 @@ Status PollRecordWriter::open() {
     // reader comes, and O_NONBLOCK keeps that so should one appear in between.
     struct stat info {};
     if (::stat(m_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        return stop("not a regular file");
+        return stop("Not a regular file");
     }
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
     if (m_fd < 0) {
@@ -60,7 +60,7 @@ Status PollRecordWriter::open() {
         return stop(std::strerror(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        return stop("not a regular file");
+        return stop("Not a regular file");
     }
     return {};
 }

@@ -200,7 +200,7 @@ TEST(PollRecordWriter, AFileThatCannotBeWrittenFailsOnceThenTheWriterStops) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {folder.file("gone/run.txt"), "No such file or directory"},
         {folder.path().string(), "Is a directory"},
-        {fifo, "not a regular file"},
+        {fifo, "Not a regular file"},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
