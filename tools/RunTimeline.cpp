@@ -382,7 +382,6 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
     double top = stepsTop;
     bool shaded = false;
     for (const auto& [step, lane] : stepLanes) {
-        svg.start("g", {{"class", "lane"}, {"data-step", scandeck::byteToText(step)}});
         if (shaded) {
             svg.empty("rect", {{"x", "0"},
                                {"y", svgNumber(top - kStepLaneGap / 2)},
@@ -391,6 +390,7 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
                                {"fill", "#f5f7fa"}});
         }
         shaded = !shaded;
+        svg.start("g", {{"class", "lane"}, {"data-step", scandeck::byteToText(step)}});
         laneLabel(svg, top + kStepLaneHeight / 2 + 4, step, names);
         for (const Spans::Span& s : lane.spans()) {
             svg.empty("rect", {{"x", svgNumber(s.x0)},
