@@ -72,12 +72,13 @@ std::string registerColumns(const RegisterRow& registers) {
     std::string out;
     out.reserve(26);
     for (const std::uint16_t offset : kColumnOffsets) {
-        const int digits = offset == taskfile::kData ? 4 : 2;
+        const unsigned value = registers[offset];
+        const unsigned digits = offset == taskfile::kData ? 4 : 2;
         if (!out.empty()) {
             out += ' ';
         }
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-            out += kHexDigits[(registers[offset] >> shift) & 0xFu];
+        for (unsigned digit = digits; digit > 0; --digit) {
+            out += kHexDigits[(value >> ((digit - 1) * 4)) & 0xFu];
         }
     }
     return out;
