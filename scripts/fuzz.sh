@@ -11,7 +11,7 @@ if [[ ! "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-targets=(strtoint module catalogue hexfield)
+targets=(strtoint module catalogue hexfield record)
 
 echo "== fuzz: configure and build"
 cmake --preset fuzz >/dev/null
@@ -29,6 +29,7 @@ seed_fixtures() {
     case "$target" in
     module) patterns=('*.bin' '*.rpm' '*.dmp') ;;
     catalogue) patterns=('*.ini') ;;
+    record) patterns=('*.txt') ;;
     esac
     [[ -d tests/data ]] || return 0
     for pattern in "${patterns[@]}"; do
