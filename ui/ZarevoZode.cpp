@@ -129,6 +129,29 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(std::move(services)) {
     ZarevoZodeWork = this;
+    prepareApplication();
+    ui.setupUi(this);
+    setFixedSize(592, 391);
+    move(135, 116);
+    applyDesignFonts();
+    setUpScriptList();
+    applyPalettes();
+    setUpTimer1();
+    buildPopupMenu();
+    setUpPortAccess();
+    buildLogPageMenu();
+    initialiseFields();
+    connectHandlers();
+    guarded(&TZarevoZodeWork::FormCreate);
+}
+
+TZarevoZodeWork::~TZarevoZodeWork() {
+    if (ZarevoZodeWork == this) {
+        ZarevoZodeWork = nullptr;
+    }
+}
+
+void TZarevoZodeWork::prepareApplication() {
     initScanDeckResources();
     addFontSubstitutes();
     // The design's default font serves the whole application, as on the system it was drawn
@@ -136,10 +159,9 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     // no other font is ever loaded for them.
     QApplication::setFont(designFont("MS Sans Serif", 11));
     setFont(QApplication::font());
-    ui.setupUi(this);
-    setFixedSize(592, 391);
-    move(135, 116);
+}
 
+void TZarevoZodeWork::applyDesignFonts() {
     // A widget with a style sheet (the group box, for its frame) and its children inherit no font.
     ui.GroupBox7->setFont(font());
     for (QWidget* inGroup : ui.GroupBox7->findChildren<QWidget*>()) {
@@ -152,37 +174,50 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
         findChild<QWidget*>(QString::fromLatin1(design.control))
             ->setFont(designFont(design.family, design.pixelSize, design.bold, design.underline));
     }
+}
+
+void TZarevoZodeWork::applyPalettes() {
     QPalette versionPalette = ui.VersionSelf->palette();
     versionPalette.setColor(QPalette::Text, Qt::red);
     ui.VersionSelf->setPalette(versionPalette);
 
-    auto colourErrors = std::make_shared<ColourErrorGate>();
-    m_model = new ScriptTableModel(
-        m_table,
-        [this, colourErrors](const std::string& idText) -> std::optional<std::uint32_t> {
-            if (!TestsIni) {
-                return std::nullopt;
-            }
-            try {
-                return TestsIni->LookUpColor(idText);
-            } catch (const scandeck::ConversionError& error) {
-                // Never a box from inside a paint: it is shown once the paint is over.
-                if (colourErrors->firstReport(idText, error.text())) {
-                    const QString message = QString::fromUtf8(error.what());
-                    QTimer::singleShot(0, this, [this, message] {
-                        showErrorBox(*m_services.messages, this, message);
-                    });
-                }
-                return std::nullopt;
-            }
-        },
-        this);
+    // The selected row stays marked while the focus is elsewhere.
+    QTableView& list = *ui.ListView1;
+    QPalette listPalette = list.palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
+    }
+    list.setPalette(listPalette);
+}
 
+ScriptTableModel::RowColour TZarevoZodeWork::rowColourLookup() {
+    auto colourErrors = std::make_shared<ColourErrorGate>();
+    return [this, colourErrors](const std::string& idText) -> std::optional<std::uint32_t> {
+        if (!TestsIni) {
+            return std::nullopt;
+        }
+        try {
+            return TestsIni->LookUpColor(idText);
+        } catch (const scandeck::ConversionError& error) {
+            // Never a box from inside a paint: it is shown once the paint is over.
+            if (colourErrors->firstReport(idText, error.text())) {
+                const QString message = QString::fromUtf8(error.what());
+                QTimer::singleShot(0, this, [this, message] {
+                    showErrorBox(*m_services.messages, this, message);
+                });
+            }
+            return std::nullopt;
+        }
+    };
+}
+
+void TZarevoZodeWork::setUpScriptList() {
+    m_model = std::make_unique<ScriptTableModel>(m_table, rowColourLookup());
     QTableView& list = *ui.ListView1;
     auto* listStyle = new CompactListStyle;
     listStyle->setParent(&list);
     list.setStyle(listStyle);
-    list.setModel(m_model);
+    list.setModel(m_model.get());
     list.setItemDelegateForColumn(0, new CaptionDelegate(&list));
     new ListSelectionSync(list, *m_model, m_table);
     for (int column = 0; column < ScriptTableModel::kColumnCount; ++column) {
@@ -191,25 +226,20 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     list.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list.verticalHeader()->setMinimumSectionSize(1);
     list.verticalHeader()->setDefaultSectionSize(list.fontMetrics().height() + 4);
-    // The selected row stays marked while the focus is elsewhere.
-    QPalette listPalette = list.palette();
-    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
-    }
-    list.setPalette(listPalette);
     for (QObject* watched :
          std::initializer_list<QObject*>{&list, list.viewport(), list.horizontalHeader(),
                                          list.horizontalHeader()->viewport()}) {
         watched->installEventFilter(this);
     }
+}
 
+void TZarevoZodeWork::setUpTimer1() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    buildPopupMenu();
-    setUpPortAccess();
-    buildLogPageMenu();
+}
 
+void TZarevoZodeWork::initialiseFields() {
     ParamID.clear();
     ParamP1.clear();
     ParamP2.clear();
@@ -222,18 +252,6 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     PrevStep = 0xFF;
     IniFileName = QStringLiteral("DEDIrazud.ini");
     BasePort = 0x170;
-
-    connectHandlers();
-    guarded(&TZarevoZodeWork::FormCreate);
-}
-
-TZarevoZodeWork::~TZarevoZodeWork() {
-    // The model and its helpers point into m_table, which goes before the child widgets do.
-    delete m_model;
-    m_model = nullptr;
-    if (ZarevoZodeWork == this) {
-        ZarevoZodeWork = nullptr;
-    }
 }
 
 void TZarevoZodeWork::buildPopupMenu() {

@@ -4,6 +4,7 @@
 #include "MonitorPoll.h"
 #include "PollInterval.h"
 #include "ScriptTable.h"
+#include "ScriptTableModel.h"
 #include "Services.h"
 #include "TestCatalogue.h"
 #include "ui_ZarevoZode.h"
@@ -18,7 +19,6 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QTimer;
-class ScriptTableModel;
 
 /// The main window: the script list, the monitoring panel and the event log.
 class TZarevoZodeWork : public QWidget {
@@ -98,17 +98,39 @@ protected:
 private:
     /// Runs `handler` so that no exception leaves it: a failure shows the standard error box.
     void guarded(void (TZarevoZodeWork::*handler)());
+
+    // The steps of the constructor, in their order.
+    /// Registers the resources and gives the application the design's font, before the form.
+    void prepareApplication();
+    /// Gives the controls that have fonts of their own their designed fonts.
+    void applyDesignFonts();
+    /// Makes the list show m_table through its model, in the list's own look.
+    void setUpScriptList();
+    /// The version's red text and a selection that stays marked in an inactive list.
+    void applyPalettes();
+    /// Creates Timer1, the poll timer, disabled.
+    void setUpTimer1();
+    /// Creates PopupMenu1, the list's menu.
     void buildPopupMenu();
+    /// The fields' values at the start.
+    void initialiseFields();
+    /// Connects the controls, the menu and Timer1 to their handlers.
     void connectHandlers();
+
+    /// The list's row colour: the catalogue's colour of the row's ID; a colour that cannot be
+    /// read is told in the standard error box once, after the paint that met it.
+    ScriptTableModel::RowColour rowColourLookup();
     /// The catalogue's description lookup, for the operations that fill in descriptions.
     scandeck::DescribeFn describer() const;
 
     Ui::TZarevoZodeWork ui;
     WindowServices m_services;
     scandeck::ScriptTable m_table;
-    ScriptTableModel* m_model = nullptr;
     scandeck::ModuleHeader m_header{};
     std::unique_ptr<scandeck::TestCatalogue> TestsIni;
+    // Members go in the reverse order of their declaration: the model (with the selection
+    // sync it owns) points into m_table and TestsIni, so it is declared after them.
+    std::unique_ptr<ScriptTableModel> m_model;
     QMenu* PopupMenu1 = nullptr;
     QTimer* Timer1 = nullptr;
 
