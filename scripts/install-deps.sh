@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev libxkbcommon-dev
+    qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-multimedia-dev libgl-dev libxkbcommon-dev
     libcap-dev libcap2-bin fonts-liberation
 )
 test_packages=(

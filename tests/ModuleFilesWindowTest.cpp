@@ -425,17 +425,28 @@ TEST_F(ModuleFilesWindowTest, SaveRefusesWhatIsNoRegularFile) {
 }
 
 TEST_F(ModuleFilesWindowTest, RowsPastTheModulesRoomAreReportedAfterTheWrite) {
-    loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
-    appendRows(246);
-    ASSERT_EQ(table().rowCount(), 250);
-    const QString path = dataPath(QStringLiteral("out.bin"));
-    saveFile(path);
-    const std::vector<std::uint8_t> written = contentOf(path);
-    ASSERT_EQ(written.size(), 4096U);
-    EXPECT_EQ(scandeck::readLe16(written.data(), scandeck::layout::entryWord(247) * 2), 0x00F5);
-    EXPECT_EQ(boxes->messages,
-              std::vector<QString>{
-                  QStringLiteral("2 rows were not saved: a module holds no more than 248 rows.")});
+    struct Case {
+        int rows;
+        QString message;
+    };
+    // One row is said in the singular, from the plural forms built into the window library.
+    const Case cases[] = {
+        {249, QStringLiteral("1 row was not saved: a module holds no more than 248 rows.")},
+        {250, QStringLiteral("2 rows were not saved: a module holds no more than 248 rows.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        boxes->messages.clear();
+        loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+        appendRows(c.rows - 4);
+        ASSERT_EQ(table().rowCount(), c.rows);
+        const QString path = dataPath(QStringLiteral("out.bin"));
+        saveFile(path);
+        const std::vector<std::uint8_t> written = contentOf(path);
+        ASSERT_EQ(written.size(), 4096U);
+        EXPECT_EQ(scandeck::readLe16(written.data(), scandeck::layout::entryWord(247) * 2), 0x00F5);
+        EXPECT_EQ(boxes->messages, std::vector<QString>{c.message});
+    }
 }
 
 TEST_F(ModuleFilesWindowTest, LoadThenSaveWithTheSameFamilyGivesTheSameBytes) {

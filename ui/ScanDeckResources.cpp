@@ -5,6 +5,7 @@
 // A static library's resources are not registered by themselves.
 static void registerResources() {
     Q_INIT_RESOURCE(scandeck);
+    Q_INIT_RESOURCE(scandeck_translations);
 }
 
 void initScanDeckResources() {

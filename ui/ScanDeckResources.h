@@ -1,4 +1,5 @@
 #pragma once
 
-/// Registers the icon and pictures compiled into the ui library (needed once, before use).
+/// Registers the icon, the pictures and the messages' plural forms compiled into the ui library
+/// (needed once, before use).
 void initScanDeckResources();

@@ -11,6 +11,7 @@
 #include "ScanDeckResources.h"
 #include "ScriptListLook.h"
 #include "ScriptTableModel.h"
+#include "Translations.h"
 #include "WordText.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ TZarevoZodeWork::~TZarevoZodeWork() {
 
 void TZarevoZodeWork::prepareApplication() {
     initScanDeckResources();
+    installScanDeckTranslations();
     addFontSubstitutes();
     // The design's default font serves the whole application, as on the system it was drawn
     // for. It is set before the controls exist (the form makes its pages without a parent), so

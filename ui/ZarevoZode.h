@@ -100,7 +100,8 @@ private:
     void guarded(void (TZarevoZodeWork::*handler)());
 
     // The steps of the constructor, in their order.
-    /// Registers the resources and gives the application the design's font, before the form.
+    /// Registers the resources and the messages' plural forms and gives the application the
+    /// design's font, before the form.
     void prepareApplication();
     /// Gives the controls that have fonts of their own their designed fonts.
     void applyDesignFonts();

@@ -32,13 +32,9 @@ scandeck::CpuFamily familyShown(const QString& text) {
 }
 
 QString rowsNotSavedText(int dropped) {
-    const int kept = static_cast<int>(scandeck::layout::kMaxEntries);
-    return dropped == 1
-               ? QStringLiteral("1 row was not saved: a module holds no more than %1 rows.")
-                     .arg(kept)
-               : QStringLiteral("%1 rows were not saved: a module holds no more than %2 rows.")
-                     .arg(dropped)
-                     .arg(kept);
+    return TZarevoZodeWork::tr("%n row(s) were not saved: a module holds no more than %1 rows.",
+                               nullptr, dropped)
+        .arg(scandeck::layout::kMaxEntries);
 }
 
 // The checksum verdict of a file just loaded, with its size when that is no module's size.

@@ -1,0 +1,5 @@
+#pragma once
+
+/// Installs the English plural forms of the messages built with tr() and %n, once for the
+/// running application; without them a count would read as in the source ("1 row(s)").
+void installScanDeckTranslations();
