@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Start-up time and peak memory of the editor against a bare Qt Widgets window built in the same
-# tree (bench preset, optimised). Each program runs on the offscreen platform until its window
-# is exposed and then ends by itself (the editor through SCANDECK_EXIT_AFTER_SHOW=1). Runs
-# alternate between the programs; the medians of wall time and of peak RSS are compared.
-# Goal: the editor at most 1.25 times the bare window in both. Exits 1 when the goal is missed.
-# For comparison it also starts form_window, the main window's designed controls alone.
+# Start-up time and peak memory of the editor against its floor: form_window, the main window's
+# designed controls alone in the window's font, which any editor with this window pays. Both are
+# built in the same tree (bench preset, optimised) and run on the offscreen platform until their
+# window is exposed, then end by themselves (the editor through SCANDECK_EXIT_AFTER_SHOW=1).
+# Runs alternate between the programs; the medians of wall time and of peak RSS are compared.
+# Goal: the editor at most 1.15 times the form alone in wall time and 1.10 times in peak RSS.
+# Exits 1 when the goal is missed. A bare Qt window is measured too, for context only.
 #
-#   scripts/startup-bench.sh [runs]      (default 21 runs of each, after one warm-up run)
+#   scripts/startup-bench.sh [runs]      (default 31 runs of each, after one warm-up run)
 #
 # The editor starts its port helper as usual; monitoring stays off, so no register is read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-21}
-goal=1.25
+runs=${1:-31}
+wall_goal=1.15
+rss_goal=1.10
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target scandeck scandeck-ports bare_window form_window >/dev/null
@@ -63,14 +65,16 @@ editor_wall=$(median "$work/editor" 1)
 editor_rss=$(median "$work/editor" 2)
 
 awk -v bw="$bare_wall" -v br="$bare_rss" -v fw="$form_wall" -v fr="$form_rss" \
-    -v ew="$editor_wall" -v er="$editor_rss" -v goal="$goal" -v runs="$runs" 'BEGIN {
+    -v ew="$editor_wall" -v er="$editor_rss" -v wall_goal="$wall_goal" -v rss_goal="$rss_goal" \
+    -v runs="$runs" 'BEGIN {
     printf "start-up until the window is shown, offscreen, median of %d runs\n", runs
-    printf "%-12s %14s %16s %16s\n", "", "wall time", "peak RSS", "against bare"
-    printf "%-12s %11.1f ms %12d KiB\n", "bare_window", bw / 1000, br
-    printf "%-12s %11.1f ms %12d KiB %8.2fx %5.2fx\n", "form_window", fw / 1000, fr, fw / bw, fr / br
-    tw = ew / bw; tr = er / br
-    printf "%-12s %11.1f ms %12d KiB %8.2fx %5.2fx   (goal: at most %.2fx)\n", "scandeck", \
-        ew / 1000, er, tw, tr, goal
-    if (tw > goal || tr > goal) { print "goal missed"; exit 1 }
+    printf "%-12s %14s %16s %20s\n", "", "wall time", "peak RSS", "against the form"
+    printf "%-12s %11.1f ms %12d KiB\n", "form_window", fw / 1000, fr
+    tw = ew / fw; tr = er / fr
+    printf "%-12s %11.1f ms %12d KiB %11.2fx %5.2fx   (goal: at most %.2fx, %.2fx)\n", \
+        "scandeck", ew / 1000, er, tw, tr, wall_goal, rss_goal
+    printf "%-12s %11.1f ms %12d KiB %11.2fx %5.2fx   (an empty window, for context)\n", \
+        "bare_window", bw / 1000, br, bw / fw, br / fr
+    if (tw > wall_goal || tr > rss_goal) { print "goal missed"; exit 1 }
     print "goal met"
 }'

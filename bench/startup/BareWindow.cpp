@@ -1,4 +1,5 @@
-// The yardstick for the editor's start-up: a bare Qt Widgets window of the editor's size.
+// A bare Qt Widgets window of the editor's size: what Qt itself costs, for context beside the
+// editor and its form in scripts/startup-bench.sh.
 #include "CloseOnceExposed.h"
 
 #include <QApplication>

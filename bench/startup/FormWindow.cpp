@@ -1,6 +1,6 @@
 // The main window's designed controls alone, in the window's font: no list model, catalogue,
-// port helper or handlers. Between the bare window and the editor, it shows how much of the
-// editor's start-up the form itself takes.
+// port helper or handlers. It is the floor of the editor's start-up in scripts/startup-bench.sh:
+// what any program that shows this window pays before it does anything of its own.
 #include "CloseOnceExposed.h"
 #include "ui_ZarevoZode.h"
 
