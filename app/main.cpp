@@ -6,7 +6,6 @@
 #include "ZarevoZode.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -23,8 +22,7 @@ int main(int argc, char* argv[]) {
     QtMessageBoxes boxes;
     int status = 1; // when the window cannot be made: the error box has said why
     runGuarded(boxes, nullptr, [&options, &status] {
-        initScanDeckResources();
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/scandeck.png")));
+        QApplication::setWindowIcon(scanDeckIcon());
         const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         TZarevoZodeWork window(makeDefaultServices(exeDir, *options));
         window.show();

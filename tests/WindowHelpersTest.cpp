@@ -3,8 +3,10 @@
 #include "LogTimeText.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
+#include "ScanDeckResources.h"
 #include "Services.h"
 
+#include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -19,6 +21,16 @@ public:
     std::vector<QString> messages;
     std::vector<QString> errors;
 };
+
+// The icon is read with its format named: it must still be the resource's picture, whole.
+TEST(ScanDeckIconTest, IsTheResourcesPicture) {
+    const QIcon icon = scanDeckIcon();
+    const QImage picture(QStringLiteral(":/images/scandeck.png"));
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{picture.size()});
+    EXPECT_EQ(icon.pixmap(picture.size()).toImage().convertToFormat(picture.format()), picture);
+}
 
 TEST(ErrorBoxTest, AddsAFullStopOnlyAfterALetterOrDigit) {
     const std::pair<QString, QString> cases[] = {

@@ -1,5 +1,8 @@
 #include "ScanDeckResources.h"
 
+#include <QImageReader>
+#include <QPixmap>
+#include <QString>
 #include <QtGlobal>
 
 // A static library's resources are not registered by themselves.
@@ -14,4 +17,13 @@ void initScanDeckResources() {
         return true;
     }();
     (void)registered;
+}
+
+QIcon scanDeckIcon() {
+    initScanDeckResources();
+    // Read as the PNG it is: a reader left to find the format asks every image plugin, and so
+    // loads them all (and the libraries they use) at start-up, before any picture needs one.
+    QImageReader reader(QStringLiteral(":/images/scandeck.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
