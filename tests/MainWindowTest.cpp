@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +102,42 @@ TEST_F(MainWindowTest, WindowHasFixedClientAreaNoMaximiseAndItsCaption) {
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Editing Selfscan's script for Maxtor"));
+}
+
+// Each control is drawn in the face that Qt itself picks for its designed family (through the
+// window's stand-ins where the system lacks it), at the designed size and style.
+TEST_F(MainWindowTest, ControlsHaveTheFacesOfTheirDesignedFonts) {
+    struct Case {
+        const char* control;
+        const char* family;
+        int pixelSize;
+        bool bold;
+        bool underline;
+    };
+    const Case cases[] = {
+        {"Label1", "MS Sans Serif", 11, false, false},
+        {"MonOnOff", "MS Sans Serif", 11, false, false},
+        {"ListView1", "Tahoma", 11, false, false},
+        {"ListLog", "Times New Roman", 13, false, false},
+        {"VersionSelf", "MS Sans Serif", 13, true, false},
+        {"WinData", "Tahoma", 9, false, false},
+        {"ExitBut", "Times New Roman", 11, false, true},
+    };
+    window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        QFont designed(QString::fromLatin1(c.family));
+        designed.setPixelSize(c.pixelSize);
+        designed.setBold(c.bold);
+        const QFont font = control<QWidget>(c.control)->font();
+        EXPECT_EQ(QFontInfo(font).family().toStdString(),
+                  QFontInfo(designed).family().toStdString());
+        EXPECT_EQ(font.pixelSize(), c.pixelSize);
+        EXPECT_EQ(font.bold(), c.bold);
+        EXPECT_EQ(font.underline(), c.underline);
+    }
+    EXPECT_EQ(QFontInfo(QApplication::font()).family().toStdString(),
+              QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family().toStdString());
 }
 
 TEST_F(MainWindowTest, StartsWithTheDesignedContents) {

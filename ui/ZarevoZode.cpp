@@ -20,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <utility>
 
 TZarevoZodeWork* ZarevoZodeWork = nullptr;
 
@@ -69,8 +71,23 @@ void addFontSubstitutes() {
     (void)added;
 }
 
+// The first of `family` and its stand-ins that the system has. Asked for by that name, the font
+// is found at once; asked for by a missing name, Qt first searches every font for fallbacks to
+// that name, for each size and style, before it tries the stand-ins (over a millisecond in all).
+QString installedFamily(const QString& family) {
+    const QStringList installed = QFontDatabase::families();
+    QStringList candidates = QFont::substitutes(family);
+    candidates.prepend(family);
+    for (const QString& candidate : std::as_const(candidates)) {
+        if (installed.contains(candidate, Qt::CaseInsensitive)) {
+            return candidate;
+        }
+    }
+    return family; // none of them: the system chooses, as for any missing font
+}
+
 QFont designFont(const char* family, int pixelSize, bool bold = false, bool underline = false) {
-    QFont font(QString::fromLatin1(family));
+    QFont font(installedFamily(QString::fromLatin1(family)));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setUnderline(underline);
