@@ -1,17 +1,338 @@
 #include "ChannelDiscovery.h"
 
-namespace scandeck {
+#include "ControllerLayout.h"
+#include "PciFunctionFiles.h"
 
-Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess&) {
-    return failure("channel discovery is not built yet");
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace scandeck {
+namespace {
+
+constexpr std::uint16_t kDefaultCommandBlock = 0x170;
+constexpr std::uint64_t kCommandBlockPorts = 8;
+constexpr std::uint64_t kHighestPort = 0xffff;
+// libata sets this bit in the control block's address to reach device control / alt status.
+constexpr std::uint64_t kControlPortBit = 0x2;
+
+// pata_legacy probes these command blocks, with no PCI function to show for it.
+constexpr std::uint16_t kLegacyCommandBlocks[] = {0x1f0, 0x170, 0x1e8, 0x168, 0x1e0, 0x160};
+constexpr const char* kLegacyDriver = "pata_legacy";
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
 }
 
-Result<AtaChannel> checkChannelFree(const SysfsAccess&, const std::string&) {
-    return failure("channel discovery is not built yet");
+std::string classText(std::uint32_t classCode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(classCode));
+    return text;
+}
+
+std::string barText(int index, const PciBar& bar) {
+    return "BAR " + std::to_string(index) + " (" + hex(bar.start) + "-" + hex(bar.end) + ")";
+}
+
+// Text that a user typed, fit to be repeated in a message: no control characters.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool isLegacyCommandBlock(std::uint16_t command) {
+    return std::find(std::begin(kLegacyCommandBlocks), std::end(kLegacyCommandBlocks), command) !=
+           std::end(kLegacyCommandBlocks);
+}
+
+// Whether pata_legacy holds the legacy ports: it is loaded (or built in) or left a platform
+// device behind. Asked at most once per decision, and only when a channel sits at a legacy
+// address.
+class LegacyOwnerCheck {
+public:
+    explicit LegacyOwnerCheck(const SysfsAccess& sysfs) : m_sysfs(sysfs) {}
+
+    Result<std::optional<std::string>> owner() {
+        if (!m_answer) {
+            m_answer = lookUp();
+        }
+        return *m_answer;
+    }
+
+private:
+    Result<std::optional<std::string>> lookUp() const {
+        const auto loaded = m_sysfs.exists(std::string("module/") + kLegacyDriver);
+        if (!loaded) {
+            return Failure{loaded.error()};
+        }
+        if (*loaded) {
+            return std::optional<std::string>(kLegacyDriver);
+        }
+        const auto devices = m_sysfs.listFolder("bus/platform/devices");
+        if (!devices) {
+            return Failure{devices.error()};
+        }
+        const std::string prefix = std::string(kLegacyDriver) + ".";
+        for (const std::string& name : *devices) {
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                return std::optional<std::string>(kLegacyDriver);
+            }
+        }
+        return std::optional<std::string>{};
+    }
+
+    const SysfsAccess& m_sysfs;
+    std::optional<Result<std::optional<std::string>>> m_answer;
+};
+
+AtaChannel unsupported(AtaChannel channel, std::string why) {
+    channel.state = ChannelState::Unsupported;
+    channel.detail = std::move(why);
+    return channel;
+}
+
+// The ports of `slot` in `bars`, checked against the BARs they must lie in.
+AtaChannel placeChannel(const std::string& address, const ChannelSlot& slot, const PciBars& bars) {
+    AtaChannel channel;
+    channel.pciAddress = address;
+    channel.number = slot.number;
+    channel.id = address + "/" + std::to_string(slot.number);
+    const PciBar& commandBar = bars[static_cast<std::size_t>(slot.commandBar)];
+    const PciBar& controlBar = bars[static_cast<std::size_t>(slot.controlBar)];
+    for (const int index : {slot.commandBar, slot.controlBar}) {
+        if (!bars[static_cast<std::size_t>(index)].holdsIoPorts()) {
+            return unsupported(channel, "BAR " + std::to_string(index) + " holds no I/O ports");
+        }
+    }
+    if (commandBar.end - commandBar.start + 1 < kCommandBlockPorts) {
+        return unsupported(channel, barText(slot.commandBar, commandBar) +
+                                        " is too small for a command block");
+    }
+    const std::uint64_t command = commandBar.start;
+    const std::uint64_t control = (controlBar.start + slot.controlBase) | kControlPortBit;
+    if (control > controlBar.end) {
+        return unsupported(channel, "control port " + hex(control) + " lies outside " +
+                                        barText(slot.controlBar, controlBar));
+    }
+    if (command + kCommandBlockPorts - 1 > kHighestPort || control > kHighestPort) {
+        return unsupported(channel, "ports " + hex(command) + " and " + hex(control) +
+                                        " lie beyond " + hex(kHighestPort));
+    }
+    channel.command = static_cast<std::uint16_t>(command);
+    channel.control = static_cast<std::uint16_t>(control);
+    channel.commandBar = slot.commandBar;
+    channel.commandOffset = command - commandBar.start;
+    channel.controlBar = slot.controlBar;
+    channel.controlOffset = control - controlBar.start;
+    channel.state = ChannelState::Free;
+    return channel;
+}
+
+// The channels of the function at `address`, whose class code is `classCode`; none when it is
+// no controller of interest.
+Result<std::vector<AtaChannel>> channelsOfFunction(const SysfsAccess& sysfs,
+                                                   const std::string& address,
+                                                   std::uint32_t classCode,
+                                                   LegacyOwnerCheck& legacy) {
+    std::vector<AtaChannel> channels;
+    if (!mayBeAtaController(classCode)) {
+        return channels;
+    }
+    const auto header = readConfigHeader(sysfs, address);
+    if (!header) {
+        return Failure{header.error()};
+    }
+    const auto layout = controllerLayout(classCode, header->vendor, header->device);
+    if (!layout) {
+        return channels;
+    }
+    if (layout->slots.empty()) {
+        AtaChannel whole;
+        whole.id = address + "/0";
+        whole.pciAddress = address;
+        channels.push_back(unsupported(whole, layout->unsupportedReason));
+        return channels;
+    }
+    const auto bars = readBars(sysfs, address);
+    if (!bars) {
+        return Failure{bars.error()};
+    }
+    const auto driver = readDriverName(sysfs, address);
+    if (!driver) {
+        return Failure{driver.error()};
+    }
+    for (const ChannelSlot& slot : layout->slots) {
+        AtaChannel channel = placeChannel(address, slot, *bars);
+        if (channel.state == ChannelState::Free && driver->has_value()) {
+            channel.state = ChannelState::Driven;
+            channel.detail = **driver;
+        }
+        if (channel.state == ChannelState::Free && isLegacyCommandBlock(channel.command)) {
+            const auto owner = legacy.owner();
+            if (!owner) {
+                return Failure{owner.error()};
+            }
+            if (owner->has_value()) {
+                channel.state = ChannelState::Driven;
+                channel.detail = **owner;
+            }
+        }
+        if (channel.state == ChannelState::Free && !header->decodesIoPorts()) {
+            channel.state = ChannelState::Off;
+            channel.detail = "I/O decoding is disabled";
+        }
+        channels.push_back(std::move(channel));
+    }
+    return channels;
+}
+
+std::string refusalReason(const AtaChannel& channel) {
+    const std::string named = "channel " + channel.id;
+    switch (channel.state) {
+    case ChannelState::Driven:
+        return named + " at " + hex(channel.command) + " is driven by kernel driver " +
+               channel.detail;
+    case ChannelState::Off:
+        return named + " at " + hex(channel.command) + " is off: " + channel.detail;
+    case ChannelState::Unsupported:
+        return named + " is unsupported: " + channel.detail;
+    case ChannelState::Free:
+        break;
+    }
+    return {};
+}
+
+Result<AtaChannel> freeOrRefused(const AtaChannel& channel) {
+    if (channel.state != ChannelState::Free) {
+        return failure(refusalReason(channel));
+    }
+    return channel;
+}
+
+// "0000:00:01.1/1" split into the function's address and the channel number.
+std::optional<std::pair<std::string, unsigned>> parseChannelId(const std::string& id) {
+    const std::size_t slash = id.find('/');
+    if (slash == std::string::npos || !isPciAddress(id.substr(0, slash))) {
+        return std::nullopt;
+    }
+    const std::string number = id.substr(slash + 1);
+    if (number.size() != 1 || number[0] < '0' || number[0] > '9') {
+        return std::nullopt;
+    }
+    return std::make_pair(id.substr(0, slash), static_cast<unsigned>(number[0] - '0'));
+}
+
+Result<AtaChannel> checkDefaultChannel(const SysfsAccess& sysfs) {
+    const auto channels = discoverChannels(sysfs);
+    if (!channels) {
+        return failure("cannot tell whether the channel at " + hex(kDefaultCommandBlock) +
+                       " is free: " + channels.error());
+    }
+    std::vector<const AtaChannel*> found;
+    for (const AtaChannel& channel : *channels) {
+        if (channel.commandBar >= 0 && channel.command == kDefaultCommandBlock) {
+            found.push_back(&channel);
+        }
+    }
+    if (found.empty()) {
+        return failure("no channel has its command block at " + hex(kDefaultCommandBlock));
+    }
+    if (found.size() > 1) {
+        std::string ids;
+        for (const AtaChannel* channel : found) {
+            ids += (ids.empty() ? "" : ", ") + channel->id;
+        }
+        return failure("more than one channel has its command block at " +
+                       hex(kDefaultCommandBlock) + " (" + ids + "); name the one to watch");
+    }
+    return freeOrRefused(*found.front());
+}
+
+} // namespace
+
+Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess& sysfs) {
+    auto names = sysfs.listFolder(kPciDevicesFolder);
+    if (!names) {
+        return Failure{names.error()};
+    }
+    std::vector<std::string>& addresses = names.value();
+    std::sort(addresses.begin(), addresses.end());
+    LegacyOwnerCheck legacy(sysfs);
+    std::vector<AtaChannel> all;
+    for (const std::string& address : addresses) {
+        if (!isPciAddress(address)) {
+            return failure("cannot understand " + std::string(kPciDevicesFolder) +
+                           ": it holds an entry that is no PCI address, \"" + printable(address) +
+                           "\"");
+        }
+        const auto classCode = readClassCode(sysfs, address);
+        if (!classCode) {
+            return Failure{classCode.error()};
+        }
+        auto channels = channelsOfFunction(sysfs, address, *classCode, legacy);
+        if (!channels) {
+            return Failure{channels.error()};
+        }
+        all.insert(all.end(), channels->begin(), channels->end());
+    }
+    return all;
+}
+
+Result<AtaChannel> checkChannelFree(const SysfsAccess& sysfs, const std::string& id) {
+    if (id.empty()) {
+        return checkDefaultChannel(sysfs);
+    }
+    const auto parsed = parseChannelId(id);
+    if (!parsed) {
+        return failure("\"" + printable(id) +
+                       "\" names no channel: a channel is named like 0000:00:01.1/1");
+    }
+    const auto& [address, number] = *parsed;
+    const std::string cannotTell = "cannot tell whether channel " + id + " is free: ";
+    const auto classCode = readClassCode(sysfs, address);
+    if (!classCode) {
+        const auto present = sysfs.exists(std::string(kPciDevicesFolder) + "/" + address);
+        if (present && !*present) {
+            return failure("there is no PCI function " + address);
+        }
+        return failure(cannotTell + classCode.error());
+    }
+    LegacyOwnerCheck legacy(sysfs);
+    const auto channels = channelsOfFunction(sysfs, address, *classCode, legacy);
+    if (!channels) {
+        return failure(cannotTell + channels.error());
+    }
+    if (channels->empty()) {
+        return failure("PCI function " + address + " (class " + classText(*classCode) +
+                       ") is no ATA controller");
+    }
+    for (const AtaChannel& channel : *channels) {
+        if (channel.number == number) {
+            return freeOrRefused(channel);
+        }
+    }
+    return failure("PCI function " + address + " has no channel " + std::to_string(number));
 }
 
 std::string channelListLine(const AtaChannel& channel) {
-    return channel.id;
+    std::string line = channel.id + " " + hex(channel.command) + " " + hex(channel.control) + " " +
+                       channelStateName(channel.state);
+    if (!channel.detail.empty()) {
+        line += " " + channel.detail;
+    }
+    return line;
 }
 
 std::string channelStateName(ChannelState state) {

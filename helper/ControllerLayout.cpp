@@ -1,0 +1,81 @@
+#include "ControllerLayout.h"
+
+#include <cstdio>
+
+namespace scandeck {
+namespace {
+
+// Class code: base class, subclass, programming interface.
+constexpr std::uint32_t kIdeSubclass = 0x0101;
+constexpr std::uint32_t kRaidSubclass = 0x0104;
+constexpr std::uint32_t kSataSubclass = 0x0106;
+constexpr std::uint32_t kOtherStorageSubclass = 0x0180;
+constexpr std::uint32_t kAhciClass = 0x010601;
+
+// The rule of an SFF-8038i controller in either mode: channel c has its command block in
+// BAR 2c and its control block in BAR 2c+1. In compatibility mode the kernel fills BAR0-3 with
+// 0x1f0, 0x3f6, 0x170 and 0x376, so the same rule gives the legacy ports.
+const std::vector<ChannelSlot> kStandardSlots = {{0, 0, 1, 0}, {1, 2, 3, 0}};
+
+// VIA VT6421: each of the three channels in a BAR of its own, the control block 8 ports after
+// the command block.
+const std::vector<ChannelSlot> kVt6421Slots = {{0, 0, 0, 8}, {1, 1, 1, 8}, {2, 2, 2, 8}};
+
+// Chips that keep a standard task file behind a class code other than IDE.
+struct KnownChip {
+    std::uint16_t vendor;
+    std::uint16_t device;
+    const std::vector<ChannelSlot>* slots;
+};
+const KnownChip kKnownChips[] = {
+    {0x1095, 0x3112, &kStandardSlots}, // Silicon Image SiI 3112
+    {0x1095, 0x3512, &kStandardSlots}, // Silicon Image SiI 3512
+    {0x1106, 0x3249, &kVt6421Slots},   // VIA VT6421
+};
+
+std::string classText(std::uint32_t classCode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(classCode));
+    return text;
+}
+
+} // namespace
+
+bool mayBeAtaController(std::uint32_t classCode) {
+    const std::uint32_t subclass = classCode >> 8;
+    return subclass == kIdeSubclass || subclass == kRaidSubclass || subclass == kSataSubclass ||
+           subclass == kOtherStorageSubclass;
+}
+
+std::optional<ControllerLayout> controllerLayout(std::uint32_t classCode, std::uint16_t vendor,
+                                                 std::uint16_t device) {
+    // The table comes first: a VT6421 switched to the IDE class keeps its own layout.
+    for (const KnownChip& chip : kKnownChips) {
+        if (chip.vendor == vendor && chip.device == device) {
+            return ControllerLayout{*chip.slots, {}};
+        }
+    }
+    const std::uint32_t subclass = classCode >> 8;
+    if (subclass == kIdeSubclass) {
+        return ControllerLayout{kStandardSlots, {}};
+    }
+    const std::string switchToIde = ": switch it to IDE mode in the firmware setup";
+    if (classCode == kAhciClass) {
+        return ControllerLayout{{},
+                                "AHCI controller (class " + classText(classCode) +
+                                    ") has no I/O-port task file" + switchToIde};
+    }
+    if (subclass == kRaidSubclass) {
+        return ControllerLayout{{},
+                                "RAID controller (class " + classText(classCode) +
+                                    ") has no I/O-port task file that can be read" + switchToIde};
+    }
+    if (subclass == kSataSubclass) {
+        return ControllerLayout{{},
+                                "SATA controller (class " + classText(classCode) +
+                                    ") has no I/O-port task file that can be read"};
+    }
+    return std::nullopt;
+}
+
+} // namespace scandeck

@@ -1,0 +1,194 @@
+#include "PciFunctionFiles.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace scandeck {
+namespace {
+
+// Flags of struct resource that the kernel shows in the third column of `resource`.
+constexpr std::uint64_t kIoResource = 0x100;
+constexpr std::uint64_t kResourceDisabled = 0x10000000;
+constexpr std::uint64_t kResourceUnset = 0x20000000;
+
+// A sysfs attribute is one page at most; `resource` of a bridge is the longest we read.
+constexpr std::size_t kTextFileLimit = 4096;
+// Vendor, device and command register: bytes 0-5 of configuration space, readable by anyone.
+constexpr std::size_t kConfigHeaderBytes = 6;
+
+std::string functionFile(const std::string& address, const char* name) {
+    return std::string(kPciDevicesFolder) + "/" + address + "/" + name;
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool allHex(std::string_view text) {
+    for (const char c : text) {
+        if (!isHexDigit(c)) {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
+std::uint64_t hexValue(std::string_view digits) {
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        const unsigned digit =
+            c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'a') + 10u;
+        value = value * 16u + digit;
+    }
+    return value;
+}
+
+// "0x" and exactly `digits` lower-case hexadecimal digits, as the kernel's "0x%0Nx" writes.
+std::optional<std::uint64_t> fixedHex(std::string_view text, std::size_t digits) {
+    if (text.size() != digits + 2 || text.substr(0, 2) != "0x" || !allHex(text.substr(2))) {
+        return std::nullopt;
+    }
+    return hexValue(text.substr(2));
+}
+
+Failure unparsable(const std::string& path, const std::string& why) {
+    return failure("cannot understand " + path + ": " + why);
+}
+
+// The whole text of a sysfs attribute, which ends in a new line; one that does not was cut short.
+Result<std::string> readTextFile(const SysfsAccess& sysfs, const std::string& path) {
+    auto text = sysfs.readFile(path, kTextFileLimit);
+    if (!text) {
+        return text;
+    }
+    if (text->empty() || text->back() != '\n') {
+        return unparsable(path, "it ends before its last line is complete");
+    }
+    return text;
+}
+
+// One line of `resource`: "0x00000000000001f0 0x00000000000001f7 0x0000000000000110".
+std::optional<PciBar> parseResourceLine(std::string_view line) {
+    constexpr std::size_t kField = 18;
+    if (line.size() != 3 * kField + 2 || line[kField] != ' ' || line[2 * kField + 1] != ' ') {
+        return std::nullopt;
+    }
+    const auto start = fixedHex(line.substr(0, kField), 16);
+    const auto end = fixedHex(line.substr(kField + 1, kField), 16);
+    const auto flags = fixedHex(line.substr(2 * kField + 2, kField), 16);
+    if (!start || !end || !flags) {
+        return std::nullopt;
+    }
+    return PciBar{*start, *end, *flags};
+}
+
+} // namespace
+
+bool isPciAddress(const std::string& text) {
+    // Domain (four hex digits, more on hosts with many segments), bus, device 00-1f, function 0-7.
+    const std::size_t domainEnd = text.find(':');
+    if (domainEnd == std::string::npos || domainEnd < 4 || domainEnd > 8) {
+        return false;
+    }
+    const std::string_view rest = std::string_view(text).substr(domainEnd);
+    if (rest.size() != 8 || rest[0] != ':' || rest[3] != ':' || rest[6] != '.') {
+        return false;
+    }
+    const std::string_view domain = std::string_view(text).substr(0, domainEnd);
+    const std::string_view bus = rest.substr(1, 2);
+    const std::string_view device = rest.substr(4, 2);
+    const char function = rest[7];
+    return allHex(domain) && allHex(bus) && allHex(device) && hexValue(device) < 0x20 &&
+           function >= '0' && function <= '7';
+}
+
+bool PciBar::holdsIoPorts() const {
+    return (flags & kIoResource) != 0 && (flags & (kResourceDisabled | kResourceUnset)) == 0 &&
+           start != 0 && end >= start;
+}
+
+Result<std::uint32_t> readClassCode(const SysfsAccess& sysfs, const std::string& address) {
+    const std::string path = functionFile(address, "class");
+    const auto text = readTextFile(sysfs, path);
+    if (!text) {
+        return Failure{text.error()};
+    }
+    // "0x010180\n"
+    const auto code = fixedHex(std::string_view(*text).substr(0, text->size() - 1), 6);
+    if (!code) {
+        return unparsable(path, "it holds no class code");
+    }
+    return static_cast<std::uint32_t>(*code);
+}
+
+Result<PciConfigHeader> readConfigHeader(const SysfsAccess& sysfs, const std::string& address) {
+    const std::string path = functionFile(address, "config");
+    const auto bytes = sysfs.readFile(path, kConfigHeaderBytes);
+    if (!bytes) {
+        return Failure{bytes.error()};
+    }
+    if (bytes->size() < kConfigHeaderBytes) {
+        return unparsable(path, "it gave " + std::to_string(bytes->size()) + " of the first " +
+                                    std::to_string(kConfigHeaderBytes) + " bytes");
+    }
+    const auto word = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>((*bytes)[at]) |
+                                          static_cast<unsigned char>((*bytes)[at + 1]) << 8);
+    };
+    const PciConfigHeader header{word(0), word(2), word(4)};
+    // A function that is gone or cannot answer reads as all ones.
+    if (header.vendor == 0xffff || header.vendor == 0x0000) {
+        return unparsable(path, "the function does not answer (vendor 0x" +
+                                    std::string(header.vendor == 0 ? "0000" : "ffff") + ")");
+    }
+    return header;
+}
+
+Result<PciBars> readBars(const SysfsAccess& sysfs, const std::string& address) {
+    const std::string path = functionFile(address, "resource");
+    const auto text = readTextFile(sysfs, path);
+    if (!text) {
+        return Failure{text.error()};
+    }
+    PciBars bars;
+    std::size_t lineStart = 0;
+    std::size_t index = 0;
+    while (lineStart < text->size()) {
+        const std::size_t lineEnd = text->find('\n', lineStart);
+        const auto bar =
+            parseResourceLine(std::string_view(*text).substr(lineStart, lineEnd - lineStart));
+        if (!bar) {
+            return unparsable(path, "line " + std::to_string(index + 1) +
+                                        " is not \"start end flags\" in hexadecimal");
+        }
+        if (index < bars.size()) {
+            bars[index] = *bar;
+        }
+        ++index;
+        lineStart = lineEnd + 1;
+    }
+    if (index < bars.size()) {
+        return unparsable(path, "it lists " + std::to_string(index) + " of the " +
+                                    std::to_string(bars.size()) + " BARs");
+    }
+    return bars;
+}
+
+Result<std::optional<std::string>> readDriverName(const SysfsAccess& sysfs,
+                                                  const std::string& address) {
+    const std::string path = functionFile(address, "driver");
+    auto target = sysfs.readLink(path);
+    if (!target || !target->has_value()) {
+        return target;
+    }
+    // "../../../bus/pci/drivers/ata_piix"
+    const std::string& link = **target;
+    const std::size_t slash = link.find_last_of('/');
+    const std::string name = slash == std::string::npos ? link : link.substr(slash + 1);
+    if (name.empty()) {
+        return unparsable(path, "the link names no driver");
+    }
+    return std::optional<std::string>(name);
+}
+
+} // namespace scandeck
