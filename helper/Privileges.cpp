@@ -60,7 +60,17 @@ Status dropAllRights() {
         return withError("cannot clear the ambient capabilities");
     }
     // Dropping from the bounding set needs CAP_SETPCAP, which the installed helper does not
-    // hold; it matters only when the helper runs as root.
+    // hold; it matters only when the helper runs as root, whose effective set is lowered by now.
+    if (cap_t current = cap_get_proc(); current != nullptr) {
+        const cap_value_t setPcap = CAP_SETPCAP;
+        cap_flag_value_t permitted = CAP_CLEAR;
+        if (cap_get_flag(current, setPcap, CAP_PERMITTED, &permitted) == 0 &&
+            permitted == CAP_SET &&
+            cap_set_flag(current, CAP_EFFECTIVE, 1, &setPcap, CAP_SET) == 0) {
+            cap_set_proc(current);
+        }
+        cap_free(current);
+    }
     for (cap_value_t cap = 0; cap < cap_max_bits(); ++cap) {
         if (cap_drop_bound(cap) != 0 && errno != EPERM && errno != EINVAL) {
             return withError("cannot drop from the capability bounding set");

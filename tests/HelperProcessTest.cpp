@@ -117,6 +117,8 @@ TEST(HelperProcess, RightsAreRaisedOneAtATimeAndDroppedForGood) {
     if ((statusMask("CapPrm") & (kRawIo | kReadAnyFile)) != (kRawIo | kReadAnyFile)) {
         GTEST_SKIP() << "this test program holds neither cap_sys_rawio nor cap_dac_read_search";
     }
+    // Root can also empty the bounding set, even after its effective set has been lowered.
+    const bool mayEmptyBoundingSet = (statusMask("CapPrm") & (1ULL << 8)) != 0;
     const int failed = inChild([&] {
         if (!scandeck::lowerRights().ok() || statusMask("CapEff") != 0 ||
             (statusMask("CapPrm") & kRawIo) == 0) {
@@ -139,6 +141,9 @@ TEST(HelperProcess, RightsAreRaisedOneAtATimeAndDroppedForGood) {
         }
         if (statusMask("NoNewPrivs") != 1) {
             return 6;
+        }
+        if (mayEmptyBoundingSet && statusMask("CapBnd") != 0) {
+            return 8;
         }
         if (scandeck::raiseOnly(scandeck::Right::RawIo).ok()) {
             return 7;
