@@ -273,7 +273,7 @@ Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess& sysfs) {
     std::vector<AtaChannel> all;
     for (const std::string& address : addresses) {
         if (!isPciAddress(address)) {
-            return failure("cannot understand " + std::string(kPciDevicesFolder) +
+            return failure("cannot understand " + sysfs.fullPath(kPciDevicesFolder) +
                            ": it holds an entry that is no PCI address, \"" + printable(address) +
                            "\"");
         }

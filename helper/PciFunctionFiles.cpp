@@ -51,8 +51,8 @@ std::optional<std::uint64_t> fixedHex(std::string_view text, std::size_t digits)
     return hexValue(text.substr(2));
 }
 
-Failure unparsable(const std::string& path, const std::string& why) {
-    return failure("cannot understand " + path + ": " + why);
+Failure unparsable(const SysfsAccess& sysfs, const std::string& path, const std::string& why) {
+    return failure("cannot understand " + sysfs.fullPath(path) + ": " + why);
 }
 
 // The whole text of a sysfs attribute, which ends in a new line; one that does not was cut short.
@@ -62,7 +62,7 @@ Result<std::string> readTextFile(const SysfsAccess& sysfs, const std::string& pa
         return text;
     }
     if (text->empty() || text->back() != '\n') {
-        return unparsable(path, "it ends before its last line is complete");
+        return unparsable(sysfs, path, "it ends before its last line is complete");
     }
     return text;
 }
@@ -116,7 +116,7 @@ Result<std::uint32_t> readClassCode(const SysfsAccess& sysfs, const std::string&
     // "0x010180\n"
     const auto code = fixedHex(std::string_view(*text).substr(0, text->size() - 1), 6);
     if (!code) {
-        return unparsable(path, "it holds no class code");
+        return unparsable(sysfs, path, "it holds no class code");
     }
     return static_cast<std::uint32_t>(*code);
 }
@@ -128,8 +128,9 @@ Result<PciConfigHeader> readConfigHeader(const SysfsAccess& sysfs, const std::st
         return Failure{bytes.error()};
     }
     if (bytes->size() < kConfigHeaderBytes) {
-        return unparsable(path, "it gave " + std::to_string(bytes->size()) + " of the first " +
-                                    std::to_string(kConfigHeaderBytes) + " bytes");
+        return unparsable(sysfs, path,
+                          "it gave " + std::to_string(bytes->size()) + " of the first " +
+                              std::to_string(kConfigHeaderBytes) + " bytes");
     }
     const auto word = [&](std::size_t at) {
         return static_cast<std::uint16_t>(static_cast<unsigned char>((*bytes)[at]) |
@@ -138,8 +139,9 @@ Result<PciConfigHeader> readConfigHeader(const SysfsAccess& sysfs, const std::st
     const PciConfigHeader header{word(0), word(2), word(4)};
     // A function that is gone or cannot answer reads as all ones.
     if (header.vendor == 0xffff || header.vendor == 0x0000) {
-        return unparsable(path, "the function does not answer (vendor 0x" +
-                                    std::string(header.vendor == 0 ? "0000" : "ffff") + ")");
+        return unparsable(sysfs, path,
+                          "the function does not answer (vendor 0x" +
+                              std::string(header.vendor == 0 ? "0000" : "ffff") + ")");
     }
     return header;
 }
@@ -158,8 +160,9 @@ Result<PciBars> readBars(const SysfsAccess& sysfs, const std::string& address) {
         const auto bar =
             parseResourceLine(std::string_view(*text).substr(lineStart, lineEnd - lineStart));
         if (!bar) {
-            return unparsable(path, "line " + std::to_string(index + 1) +
-                                        " is not \"start end flags\" in hexadecimal");
+            return unparsable(sysfs, path,
+                              "line " + std::to_string(index + 1) +
+                                  " is not \"start end flags\" in hexadecimal");
         }
         if (index < bars.size()) {
             bars[index] = *bar;
@@ -168,8 +171,9 @@ Result<PciBars> readBars(const SysfsAccess& sysfs, const std::string& address) {
         lineStart = lineEnd + 1;
     }
     if (index < bars.size()) {
-        return unparsable(path, "it lists " + std::to_string(index) + " of the " +
-                                    std::to_string(bars.size()) + " BARs");
+        return unparsable(sysfs, path,
+                          "it lists " + std::to_string(index) + " of the " +
+                              std::to_string(bars.size()) + " BARs");
     }
     return bars;
 }
@@ -186,7 +190,7 @@ Result<std::optional<std::string>> readDriverName(const SysfsAccess& sysfs,
     const std::size_t slash = link.find_last_of('/');
     const std::string name = slash == std::string::npos ? link : link.substr(slash + 1);
     if (name.empty()) {
-        return unparsable(path, "the link names no driver");
+        return unparsable(sysfs, path, "the link names no driver");
     }
     return std::optional<std::string>(name);
 }

@@ -24,6 +24,8 @@ public:
     virtual Result<std::optional<std::string>> readLink(const std::string& path) const = 0;
     /// Whether there is an entry at `path` (a missing one is the only "no").
     virtual Result<bool> exists(const std::string& path) const = 0;
+    /// `path` as messages name it: "/sys/bus/pci/devices/0000:00:01.1/class".
+    virtual std::string fullPath(const std::string& path) const = 0;
 };
 
 /// The sysfs tree mounted at a folder: "/sys", or a made-up tree in tests.
@@ -36,10 +38,9 @@ public:
     Result<std::vector<std::string>> listFolder(const std::string& path) const override;
     Result<std::optional<std::string>> readLink(const std::string& path) const override;
     Result<bool> exists(const std::string& path) const override;
+    std::string fullPath(const std::string& path) const override;
 
 private:
-    std::string fullPath(const std::string& path) const;
-
     std::string m_root;
 };
 

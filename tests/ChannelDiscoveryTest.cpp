@@ -399,6 +399,8 @@ public:
         return m_tree.exists(path);
     }
 
+    std::string fullPath(const std::string& path) const override { return m_tree.fullPath(path); }
+
     /// Every path asked for, in order.
     const std::vector<std::string>& paths() const { return m_paths; }
 
@@ -412,8 +414,8 @@ private:
         if (m_fault.error == 0 || !hits(operation, path)) {
             return std::nullopt;
         }
-        return scandeck::failure(std::string("cannot ") + operationName(operation) + " " + path +
-                                 ": " + std::strerror(m_fault.error));
+        return scandeck::failure(std::string("cannot ") + operationName(operation) + " " +
+                                 fullPath(path) + ": " + std::strerror(m_fault.error));
     }
     void note(const std::string& path) const { m_paths.push_back(path); }
 

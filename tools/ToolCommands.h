@@ -40,3 +40,6 @@ int runVerifyCommand(const std::vector<std::string>& args);
 
 /// `rechecksum FILE --family poker-ardent|dsp -o OUT`: the module with fresh checksum words.
 int runRechecksumCommand(const std::vector<std::string>& args);
+
+/// `channels [--json]`: the ATA channels found in sysfs, one `--list` line each, with their state.
+int runChannelsCommand(const std::vector<std::string>& args);

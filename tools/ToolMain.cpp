@@ -20,6 +20,12 @@ constexpr const char* kUsage =
     "  rechecksum FILE --family poker-ardent|dsp -o OUT\n"
     "      Writes OUT: the 4096-byte module FILE with the checksum word of each sector\n"
     "      computed anew for the family; every other byte stays as it was.\n"
+    "  channels [--json]\n"
+    "      The ATA channels of this PC as the port helper's --list shows them, one a line:\n"
+    "      ID COMMAND CONTROL STATE [DETAIL...], STATE being free, driven (DETAIL: the\n"
+    "      driver), off (I/O decoding disabled) or unsupported (DETAIL: why). Reads sysfs\n"
+    "      only, needs no right and touches no port. (For tests, SCANDECK_SYSFS_ROOT names\n"
+    "      another sysfs tree to read instead of /sys.)\n"
     "  simulate ...\n"
     "      A simulated drive for the port helper's protocol.\n"
     "\n"
@@ -52,6 +58,9 @@ int main(int argc, char** argv) {
     }
     if (command == "rechecksum") {
         return runRechecksumCommand(args);
+    }
+    if (command == "channels") {
+        return runChannelsCommand(args);
     }
     printError("unknown command '" + command + "' (try --help)");
     return kExitFailure;

@@ -1,0 +1,127 @@
+// `scandeck-tool channels` as a process, reading a made-up sysfs tree.
+
+#include "FakeSysfsTree.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testing_sysfs::FakeSysfsTree;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string textOf(const std::string& path) {
+    const auto bytes = testing_files::readBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Runs the tool on the sysfs tree at `sysfsRoot`, its output streams caught in files.
+ToolRun runChannels(const std::string& sysfsRoot, const std::vector<std::string>& args) {
+    const testing_files::TempFolder folder;
+    const std::string outPath = folder.file("stdout");
+    const std::string errPath = folder.file("stderr");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::setenv("SCANDECK_SYSFS_ROOT", sysfsRoot.c_str(), 1) != 0) {
+            ::_exit(127);
+        }
+        std::vector<char*> argv{const_cast<char*>(SCANDECK_TOOL_PATH),
+                                const_cast<char*>("channels")};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(SCANDECK_TOOL_PATH, argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    run.out = textOf(outPath);
+    run.err = textOf(errPath);
+    return run;
+}
+
+class ChannelsTool : public ::testing::Test {
+protected:
+    ChannelsTool() {
+        m_tree.add(testing_sysfs::legacyPiix("ata_piix"));
+        m_tree.add(testing_sysfs::q35Ahci());
+        for (const auto& function : testing_sysfs::otherFunctions()) {
+            m_tree.add(function);
+        }
+    }
+    FakeSysfsTree m_tree;
+};
+
+TEST_F(ChannelsTool, PrintsOneListLinePerChannel) {
+    const ToolRun run = runChannels(m_tree.root(), {});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0000:00:01.1/0 0x1f0 0x3f6 driven ata_piix\n"
+                       "0000:00:01.1/1 0x170 0x376 driven ata_piix\n"
+                       "0000:00:1f.2/0 0x0 0x0 unsupported AHCI controller (class 0x010601) has "
+                       "no I/O-port task file: switch it to IDE mode in the firmware setup\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ChannelsTool, PrintsJson) {
+    const ToolRun run = runChannels(m_tree.root(), {"--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "[{\"id\":\"0000:00:01.1/0\",\"pciAddress\":\"0000:00:01.1\",\"number\":0,"
+              "\"command\":\"0x1f0\",\"control\":\"0x3f6\",\"state\":\"driven\","
+              "\"detail\":\"ata_piix\"},"
+              "{\"id\":\"0000:00:01.1/1\",\"pciAddress\":\"0000:00:01.1\",\"number\":1,"
+              "\"command\":\"0x170\",\"control\":\"0x376\",\"state\":\"driven\","
+              "\"detail\":\"ata_piix\"},"
+              "{\"id\":\"0000:00:1f.2/0\",\"pciAddress\":\"0000:00:1f.2\",\"number\":0,"
+              "\"command\":\"0x0\",\"control\":\"0x0\",\"state\":\"unsupported\","
+              "\"detail\":\"AHCI controller (class 0x010601) has no I/O-port task file: switch "
+              "it to IDE mode in the firmware setup\"}]\n");
+}
+
+TEST_F(ChannelsTool, FailsWithTheReasonWhenSysfsCannotBeRead) {
+    m_tree.overwrite("0000:00:01.1", "resource", "0x1f0\n");
+    const ToolRun run = runChannels(m_tree.root(), {});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "scandeck-tool: channels: cannot understand " + m_tree.root() +
+                           "/bus/pci/devices/0000:00:01.1/resource: line 1 is not \"start end "
+                           "flags\" in hexadecimal\n");
+
+    const ToolRun missing = runChannels(m_tree.root() + "/gone", {"--json"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+TEST(ChannelsToolArguments, SaysSoWhenThereIsNoControllerAndRefusesFilesAndOptions) {
+    const FakeSysfsTree empty;
+    const ToolRun none = runChannels(empty.root(), {});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "scandeck-tool: channels: no IDE, SATA or RAID controller found\n");
+
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"extra"}, {"--family", "dsp"}}) {
+        const ToolRun bad = runChannels(empty.root(), args);
+        EXPECT_EQ(bad.exitCode, 2) << args.front();
+        EXPECT_EQ(bad.out, "") << args.front();
+    }
+}
+
+} // namespace
