@@ -1,5 +1,6 @@
 #include "PortProtocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
@@ -25,23 +26,19 @@ std::size_t readUpTo(int fd, std::uint8_t* buffer, std::size_t size) {
 // The requests of one poll follow each other within microseconds; looking for the next one for
 // a moment before going to sleep saves a wake-up per request. Between polls this costs the
 // helper 50 us of a core.
-void watchBriefly(int fd) {
+// True when something came in that time.
+bool watchBriefly(int fd) {
     const auto stopLooking = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
     pollfd input{fd, POLLIN, 0};
-    while (::poll(&input, 1, 0) == 0 && std::chrono::steady_clock::now() < stopLooking) {
+    int ready;
+    while ((ready = ::poll(&input, 1, 0)) == 0 && std::chrono::steady_clock::now() < stopLooking) {
     }
+    return ready != 0;
 }
 
-// Makes sure that the last completed check is recent enough for a register read. The check's
-// start is its time: what it saw may have changed while it ran.
-Status freshCheck(ChannelRecheck& recheck) {
-    if (!recheck.check) {
-        return {};
-    }
+// One check; its start is its time, since what it saw may have changed while it ran.
+Status checkNow(ChannelRecheck& recheck) {
     const auto start = recheck.now();
-    if (start - recheck.lastCheck < recheck.maxAge) {
-        return {};
-    }
     if (Status checked = recheck.check(); !checked) {
         return checked;
     }
@@ -52,13 +49,49 @@ Status freshCheck(ChannelRecheck& recheck) {
     return {};
 }
 
+// Makes sure that the last completed check is recent enough for a register read.
+Status freshCheck(ChannelRecheck& recheck) {
+    if (!recheck.check || recheck.now() - recheck.lastCheck < recheck.maxAge) {
+        return {};
+    }
+    return checkNow(recheck);
+}
+
+// Waits until a request (or the end of the input) is there, checking again each time the last
+// check grows `refreshAge` old meanwhile.
+Status awaitRequest(int fd, ChannelRecheck& recheck) {
+    if (watchBriefly(fd)) {
+        return {};
+    }
+    for (;;) {
+        int timeoutMs = -1;
+        if (recheck.check) {
+            const auto due = recheck.lastCheck + recheck.refreshAge - recheck.now();
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due).count();
+            timeoutMs = static_cast<int>(std::clamp<long long>(ms, 0, 60000));
+        }
+        pollfd input{fd, POLLIN, 0};
+        const int ready = ::poll(&input, 1, timeoutMs);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return {}; // the read tells a request from the end of the input
+        }
+        if (ready == 0 && recheck.now() - recheck.lastCheck >= recheck.refreshAge) {
+            if (Status checked = checkNow(recheck); !checked) {
+                return checked;
+            }
+        }
+    }
+}
+
 } // namespace
 
 ServeOutcome servePortRequests(int inFd, int outFd, PortSource& source, ChannelRecheck& recheck,
                                const OutputCalls& calls) {
     using namespace portprotocol;
     for (;;) {
-        watchBriefly(inFd);
+        if (const Status waited = awaitRequest(inFd, recheck); !waited) {
+            return {ServeEnd::ChannelLost, waited.error()};
+        }
         std::uint8_t request[kRequestSize];
         if (readUpTo(inFd, request, kRequestSize) != kRequestSize) {
             return {ServeEnd::EndOfInput, {}};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -133,15 +134,25 @@ struct Checked {
     std::string answers;
 };
 
-// Serves `requests` with the last check made `age` before the clock's time.
-Checked serveChecked(const std::string& requests, Recheck& state, Clock::duration age) {
+// Serves `requests` with the last check made `age` before the clock's time. The requests are
+// there from the start, or, with `later`, come after a pause in which the loop waits idle.
+Checked serveChecked(const std::string& requests, Recheck& state, Clock::duration age,
+                     bool later = false) {
     int in[2];
     int out[2];
     EXPECT_EQ(::pipe(in), 0);
     EXPECT_EQ(::pipe(out), 0);
-    EXPECT_EQ(::write(in[1], requests.data(), requests.size()),
-              static_cast<ssize_t>(requests.size()));
-    ::close(in[1]);
+    std::thread sender([&] {
+        if (later) {
+            std::this_thread::sleep_for(200ms);
+        }
+        EXPECT_EQ(::write(in[1], requests.data(), requests.size()),
+                  static_cast<ssize_t>(requests.size()));
+        ::close(in[1]);
+    });
+    if (!later) {
+        sender.join();
+    }
     scandeck::ChannelRecheck recheck;
     recheck.check = [&state]() -> scandeck::Status {
         state.events.push_back("check");
@@ -155,6 +166,9 @@ Checked serveChecked(const std::string& requests, Recheck& state, Clock::duratio
     recheck.lastCheck = state.now - age;
     TimedSource source(state);
     Checked checked{scandeck::servePortRequests(in[0], out[1], source, recheck), {}};
+    if (sender.joinable()) {
+        sender.join();
+    }
     ::close(in[0]);
     ::close(out[1]);
     char buffer[64];
@@ -233,6 +247,51 @@ TEST(PortProtocolRecheck, AFailedCheckEndsTheLoopWithItsReasonAndNoFurtherByte) 
         EXPECT_EQ(served.outcome.reason, c.reason) << c.name;
         EXPECT_EQ(state.events, c.events) << c.name;
         EXPECT_EQ(served.answers, c.answers) << c.name;
+    }
+}
+
+TEST(PortProtocolRecheck, WhileWaitingForARequestTheLoopChecksAgainAfterHalfASecond) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        Clock::duration age;
+        std::string refusal;
+        ServeEnd end;
+        std::vector<std::string> events;
+        std::string answers;
+    };
+    const std::string driven = "channel 0000:00:01.1/1 is driven by kernel driver ata_piix";
+    const std::vector<Case> cases = {
+        // The request that follows finds a fresh check and needs none of its own.
+        {"the idle check spares the request one",
+         600ms,
+         "",
+         ServeEnd::EndOfInput,
+         {"check", "B7"},
+         "\xA7"s},
+        {"a channel taken meanwhile ends the loop before the request",
+         600ms,
+         driven,
+         ServeEnd::ChannelLost,
+         {"check"},
+         ""},
+        {"a check younger than half a second is kept",
+         400ms,
+         driven,
+         ServeEnd::EndOfInput,
+         {"B7"},
+         "\xA7"s},
+    };
+    for (const auto& c : cases) {
+        Recheck state;
+        state.refusal = c.refusal;
+        const Checked served = serveChecked("B\7"s, state, c.age, true);
+        EXPECT_EQ(served.outcome.end, c.end) << c.name;
+        EXPECT_EQ(state.events, c.events) << c.name;
+        EXPECT_EQ(served.answers, c.answers) << c.name;
+        if (c.end == ServeEnd::ChannelLost) {
+            EXPECT_EQ(served.outcome.reason, c.refusal) << c.name;
+        }
     }
 }
 
