@@ -38,33 +38,68 @@ if(TARGET scandeck_sound)
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 
-# --- the port helper: executable by owner and group only; the group and the capability are
+# --- the port helper: executable by owner and group only; the group and the capabilities are
 # given below for a plain install and by the package's postinst for the .deb.
 install(TARGETS scandeck-ports RUNTIME DESTINATION bin
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 install(CODE [[
     set(helper "${CMAKE_INSTALL_PREFIX}/bin/scandeck-ports")
-    string(CONCAT by_hand "sudo groupadd --system scandeck && sudo chgrp scandeck ${helper} "
-        "&& sudo chmod 0750 ${helper} && sudo setcap cap_sys_rawio+ep ${helper}")
+    set(capabilities cap_dac_read_search,cap_sys_rawio+ep)
     execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+    # The first folder, from the helper's up to /, that someone besides root could change (there
+    # the helper could be moved aside or swapped), or nothing. Others may write a sticky folder,
+    # such as /tmp, but cannot move what root put in it.
+    function(scandeck_folder_open_to_others file result)
+        file(REAL_PATH "${file}" folder)
+        while(NOT folder STREQUAL "/")
+            get_filename_component(folder "${folder}" DIRECTORY)
+            # %f: the mode in hexadecimal, which math() reads
+            execute_process(COMMAND stat -c "%u %f" "${folder}" OUTPUT_VARIABLE owner_mode
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+            if(failed)
+                set(${result} "${folder}" PARENT_SCOPE)
+                return()
+            endif()
+            string(REPLACE " " ";" owner_mode "${owner_mode}")
+            list(GET owner_mode 0 owner)
+            list(GET owner_mode 1 mode)
+            math(EXPR writable_by_others "0x${mode} & 0x12") # group or others may write
+            math(EXPR sticky "0x${mode} & 0x200")
+            if(NOT owner STREQUAL "0" OR (writable_by_others AND NOT sticky))
+                set(${result} "${folder}" PARENT_SCOPE)
+                return()
+            endif()
+        endwhile()
+        set(${result} "" PARENT_SCOPE)
+    endfunction()
+
     if(NOT "$ENV{DESTDIR}" STREQUAL "")
         # A staged install (the package among them): the target system does this.
     elseif(NOT uid STREQUAL "0")
-        message(STATUS "Not installing as root; to let the scandeck group watch drives run: "
-            "${by_hand}")
+        message(STATUS "Not installing as root, so the helper has no capabilities: the scandeck "
+            "group can watch drives once root installs into a folder only root can write, or "
+            "after the steps for a build tree in docs/INSTALL.md.")
     else()
         execute_process(COMMAND getent group scandeck OUTPUT_QUIET RESULT_VARIABLE no_group)
         if(no_group)
             execute_process(COMMAND groupadd --system scandeck COMMAND_ERROR_IS_FATAL ANY)
         endif()
-        # chgrp clears file capabilities, so the capability is set last.
-        execute_process(COMMAND chgrp scandeck ${helper} COMMAND_ERROR_IS_FATAL ANY)
+        # A change of owner or group clears file capabilities, so they are set last.
+        execute_process(COMMAND chown root:scandeck ${helper} COMMAND_ERROR_IS_FATAL ANY)
         execute_process(COMMAND chmod 0750 ${helper} COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND setcap cap_sys_rawio+ep ${helper} RESULT_VARIABLE failed)
-        if(failed)
-            message(WARNING "Could not give ${helper} cap_sys_rawio+ep (setcap from "
-                "libcap2-bin, a file system with extended attributes); monitoring reads "
-                "zeros until it is set.")
+        scandeck_folder_open_to_others("${helper}" open_folder)
+        if(NOT open_folder STREQUAL "")
+            message(WARNING "Not giving ${helper} its capabilities: ${open_folder} is not "
+                "root's alone, so the helper could be moved or swapped there. Install into a "
+                "folder that only root can write.")
+        else()
+            execute_process(COMMAND setcap ${capabilities} ${helper} RESULT_VARIABLE failed)
+            if(failed)
+                message(WARNING "Could not give ${helper} ${capabilities} (setcap from "
+                    "libcap2-bin, a file system with extended attributes); monitoring reads "
+                    "zeros until it is set.")
+            endif()
         endif()
     endif()
 ]])

@@ -1,6 +1,7 @@
 // The catalogue reader and both lookups on arbitrary file text, with keys and sections taken
 // from the text itself. Every run writes the input to the same file with a new time stamp; a
-// reader kept across runs must answer like a fresh one.
+// reader kept across runs must answer like a fresh one. The text as read is also saved as
+// UTF-16 with a byte-order mark, alternately of each byte order, and must answer alike.
 #include "ConversionError.h"
 #include "IniFile.h"
 #include "StrToInt.h"
@@ -41,23 +42,54 @@ public:
         m_folder += "/scandeck-fuzz-catalogue-XXXXXX";
         require(mkdtemp(m_folder.data()) != nullptr);
         m_path = m_folder + "/DEDIrazud.ini";
+        m_unicodePath = m_folder + "/unicode.ini";
     }
     ~CatalogueFile() {
         std::remove(m_path.c_str());
+        std::remove(m_unicodePath.c_str());
         std::remove(m_folder.c_str());
     }
     CatalogueFile(const CatalogueFile&) = delete;
     CatalogueFile& operator=(const CatalogueFile&) = delete;
     const std::string& path() const { return m_path; }
+    const std::string& unicodePath() const { return m_unicodePath; }
 
 private:
     std::string m_folder;
     std::string m_path;
+    std::string m_unicodePath;
 };
 
-const std::string& catalogueFile() {
-    static const CatalogueFile file;
-    return file.path();
+const CatalogueFile& catalogueFiles() {
+    static const CatalogueFile files;
+    return files;
+}
+
+// Valid UTF-8 `text` as UTF-16 with its byte-order mark, written here from the encoding rules.
+std::string utf16WithMark(std::string_view text, bool bigEndian) {
+    std::string out;
+    const auto unit = [&out, bigEndian](std::uint32_t u) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    };
+    unit(0xFEFF);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t cp = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        }
+        if (cp >= 0x10000) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+        i += length;
+    }
+    return out;
 }
 
 // Writes the file and dates it a minute back, a microsecond later than the run before, so that
@@ -159,13 +191,25 @@ void checkColour(const scandeck::TestCatalogue& catalogue, const scandeck::IniFi
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = catalogueFile();
+    const std::string& path = catalogueFiles().path();
     writeFile(path, data, size);
     static const scandeck::IniFile longLived(path);
     const scandeck::IniFile fresh(path);
     const scandeck::TestCatalogue catalogue(path);
 
-    const Names names = namesIn(std::string_view(reinterpret_cast<const char*>(data), size));
+    // The names are looked for in the text as the reader decodes it, so that a UTF-16 input
+    // has its own names tried.
+    const std::string text =
+        scandeck::decodeWindowsText(std::string_view(reinterpret_cast<const char*>(data), size));
+    require(scandeck::isValidUtf8(text));
+    static bool bigEndian = false;
+    bigEndian = !bigEndian;
+    const std::string unicode = utf16WithMark(text, bigEndian);
+    writeFile(catalogueFiles().unicodePath(), reinterpret_cast<const std::uint8_t*>(unicode.data()),
+              unicode.size());
+    const scandeck::IniFile unicodeReader(catalogueFiles().unicodePath());
+
+    const Names names = namesIn(text);
     for (const std::string& section : names.sections) {
         for (const std::string& key : names.keys) {
             const std::string value = fresh.ReadString(section, key, "\x01");
@@ -173,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(codePoints(value) <= 2047);
             require(longLived.ReadString(section, key, "\x01") == value);
             require(fresh.ReadString(flipCase(section), flipCase(key), "\x01") == value);
+            require(unicodeReader.ReadString(section, key, "\x01") == value);
         }
     }
     for (const std::string& key : names.keys) {

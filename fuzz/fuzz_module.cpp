@@ -86,14 +86,16 @@ void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& ta
                const scandeck::LoadOutcome& outcome) {
     const bool signature =
         size >= 4 && data[0] == 0xAA && data[1] == 0x55 && data[2] == 0x1A && data[3] == 0x00;
-    require(outcome.accepted == signature);
-    if (!signature) {
-        require(table.empty() && table.selectedIndex() == -1 && header == before);
+    const std::vector<Entry> entries = signature ? referenceScan(data, size) : std::vector<Entry>{};
+    // A refused file leaves the table as the load found it: one marked row, selected.
+    require(outcome.accepted == (signature && !entries.empty()));
+    if (!outcome.accepted) {
+        require(table.rowCount() == 1 && table.row(0).marked && table.selectedIndex() == 0 &&
+                header == before);
         return;
     }
-    const std::vector<Entry> entries = referenceScan(data, size);
     checkRows(table, entries);
-    require(table.selectedIndex() == (entries.empty() ? -1 : 0));
+    require(table.selectedIndex() == 0);
     // Header bytes the data lacks read as zero.
     std::array<std::uint8_t, 2 * layout::kHeaderWords> headerBytes{};
     std::copy(data, data + std::min(size, headerBytes.size()), headerBytes.begin());
@@ -148,10 +150,8 @@ void checkReload(const std::vector<std::uint8_t>& image, const ScriptTable& tabl
     ModuleHeader header{};
     const auto outcome =
         scandeck::LoadScriptFromModule(image.data(), image.size(), reloaded, header, describe);
-    require(outcome.accepted == scandeck::HasModuleSignature(image.data(), image.size()));
-    if (!outcome.accepted) {
-        return;
-    }
+    // A built image always has the signature and at least one whole entry.
+    require(outcome.accepted);
     require(reloaded.rowCount() <= table.rowCount() + 1);
     for (int i = 0; i < reloaded.rowCount(); ++i) {
         for (std::size_t k = 0; k < layout::kSlotWords; ++k) {
@@ -189,7 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     std::copy(input, input + size, data.get());
 
     ScriptTable table;
-    table.appendRow({});
+    scandeck::ScriptRow marked;
+    marked.marked = true;
+    table.appendRow(marked);
+    table.setSelectedIndex(0);
     const ModuleHeader before = {0xBEEF, 1, 2, 3, 4, 5, 6};
     ModuleHeader header = before;
     const auto outcome = scandeck::LoadScriptFromModule(data.get(), size, table, header, describe);

@@ -26,12 +26,6 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-std::string classText(std::uint32_t classCode) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(classCode));
-    return text;
-}
-
 std::string barText(int index, const PciBar& bar) {
     return "BAR " + std::to_string(index) + " (" + hex(bar.start) + "-" + hex(bar.end) + ")";
 }
@@ -315,7 +309,7 @@ Result<AtaChannel> checkChannelFree(const SysfsAccess& sysfs, const std::string&
         return failure(cannotTell + channels.error());
     }
     if (channels->empty()) {
-        return failure("PCI function " + address + " (class " + classText(*classCode) +
+        return failure("PCI function " + address + " (class " + classCodeText(*classCode) +
                        ") is no ATA controller");
     }
     for (const AtaChannel& channel : *channels) {

@@ -1,6 +1,6 @@
 #include "ControllerLayout.h"
 
-#include <cstdio>
+#include "PciFunctionFiles.h"
 
 namespace scandeck {
 namespace {
@@ -33,12 +33,6 @@ const KnownChip kKnownChips[] = {
     {0x1106, 0x3249, &kVt6421Slots},   // VIA VT6421
 };
 
-std::string classText(std::uint32_t classCode) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(classCode));
-    return text;
-}
-
 } // namespace
 
 bool mayBeAtaController(std::uint32_t classCode) {
@@ -62,17 +56,17 @@ std::optional<ControllerLayout> controllerLayout(std::uint32_t classCode, std::u
     const std::string switchToIde = ": switch it to IDE mode in the firmware setup";
     if (classCode == kAhciClass) {
         return ControllerLayout{{},
-                                "AHCI controller (class " + classText(classCode) +
+                                "AHCI controller (class " + classCodeText(classCode) +
                                     ") has no I/O-port task file" + switchToIde};
     }
     if (subclass == kRaidSubclass) {
         return ControllerLayout{{},
-                                "RAID controller (class " + classText(classCode) +
+                                "RAID controller (class " + classCodeText(classCode) +
                                     ") has no I/O-port task file that can be read" + switchToIde};
     }
     if (subclass == kSataSubclass) {
         return ControllerLayout{{},
-                                "SATA controller (class " + classText(classCode) +
+                                "SATA controller (class " + classCodeText(classCode) +
                                     ") has no I/O-port task file that can be read"};
     }
     return std::nullopt;

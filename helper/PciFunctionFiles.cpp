@@ -1,6 +1,7 @@
 #include "PciFunctionFiles.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 namespace scandeck {
@@ -83,6 +84,12 @@ std::optional<PciBar> parseResourceLine(std::string_view line) {
 }
 
 } // namespace
+
+std::string classCodeText(std::uint32_t classCode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(classCode));
+    return text;
+}
 
 bool isPciAddress(const std::string& text) {
     // Domain (four hex digits, more on hosts with many segments), bus, device 00-1f, function 0-7.

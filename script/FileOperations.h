@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 namespace scandeck {
@@ -20,6 +21,14 @@ public:
     virtual int openExisting(const std::string& path);
     /// stat(2).
     virtual int statPath(const std::string& path, struct stat& info);
+    /// fstat(2).
+    virtual int statOpenFile(int fd, struct stat& info);
+    /// statfs(2).
+    virtual int statFileSystem(const std::string& path, struct statfs& info);
+    /// fstatfs(2).
+    virtual int statOpenFileSystem(int fd, struct statfs& info);
+    /// realpath(3): `path` with every symbolic link resolved, into `resolved`; 0 or -1.
+    virtual int resolvePath(const std::string& path, std::string& resolved);
     /// pread(2).
     virtual ssize_t readAt(int fd, void* buffer, std::size_t count, off_t offset);
     /// pwrite(2).

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace scandeck {
@@ -35,6 +38,32 @@ std::string notRegularReason(mode_t mode) {
         return "Is a socket, not a regular file";
     }
     return "Not a regular file";
+}
+
+struct KernelFileSystem {
+    decltype(statfs::f_type) magic;
+    const char* name;
+};
+
+// File systems whose files are the kernel's settings and interfaces: a write there changes the
+// running system, and what lies there is no file that keeps a module.
+constexpr KernelFileSystem kKernelFileSystems[] = {
+    {PROC_SUPER_MAGIC, "proc"},     {SYSFS_MAGIC, "sysfs"},           {DEBUGFS_MAGIC, "debugfs"},
+    {TRACEFS_MAGIC, "tracefs"},     {SECURITYFS_MAGIC, "securityfs"}, {EFIVARFS_MAGIC, "efivarfs"},
+    {CGROUP_SUPER_MAGIC, "cgroup"}, {CGROUP2_SUPER_MAGIC, "cgroup2"}, {BPF_FS_MAGIC, "bpf"},
+};
+
+const char* kernelFileSystemName(const struct statfs& info) {
+    for (const KernelFileSystem& fs : kKernelFileSystems) {
+        if (info.f_type == fs.magic) {
+            return fs.name;
+        }
+    }
+    return nullptr;
+}
+
+std::string kernelFileSystemReason(const char* name) {
+    return std::string("Is on the kernel's ") + name + " file system, not a regular file";
 }
 
 // Writes all of `bytes` at `offset`; a write that takes nothing counts as a full device.
@@ -94,10 +123,31 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FileWriteResult failure(int error, const char* addition = "") {
+FileWriteResult refusal(std::string reason) {
     FileWriteResult result;
-    result.error = systemReason(error) + addition;
+    result.error = std::move(reason);
     return result;
+}
+
+FileWriteResult failure(int error, const char* addition = "") {
+    return refusal(systemReason(error) + addition);
+}
+
+// Why the target may not be written, or empty: `path` itself when it exists, and its folder,
+// must both lie on an ordinary file system.
+std::string kernelTargetReason(FileOperations& ops, const std::string& path, bool exists) {
+    struct statfs info {};
+    if (exists && ops.statFileSystem(path, info) == 0) {
+        if (const char* name = kernelFileSystemName(info)) {
+            return kernelFileSystemReason(name);
+        }
+    }
+    if (ops.statFileSystem(folderOf(path), info) == 0) {
+        if (const char* name = kernelFileSystemName(info)) {
+            return kernelFileSystemReason(name);
+        }
+    }
+    return {};
 }
 
 // Steps 1 - 5 on the temporary file; returns 0 or the errno of the step that failed.
@@ -133,12 +183,28 @@ FileWriteResult writeThroughTemporary(FileOperations& ops, int fd, const std::st
 
 // The folder takes no new file, so the target is overwritten in place. The bytes it loses are
 // kept in memory and written back when a step fails, so it ends up as it was.
-FileWriteResult writeInPlace(FileOperations& ops, const std::string& path, off_t oldSize,
+FileWriteResult writeInPlace(FileOperations& ops, const std::string& path,
                              const std::vector<std::uint8_t>& data) {
     const FileDescriptor fd(ops.openExisting(path));
     if (fd.get() < 0) {
         return failure(errno);
     }
+    // What was checked by name may have been swapped since; the open file is what gets written.
+    struct stat opened {};
+    if (ops.statOpenFile(fd.get(), opened) != 0) {
+        return failure(errno);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        return refusal(notRegularReason(opened.st_mode));
+    }
+    struct statfs openedFileSystem {};
+    if (ops.statOpenFileSystem(fd.get(), openedFileSystem) != 0) {
+        return failure(errno);
+    }
+    if (const char* name = kernelFileSystemName(openedFileSystem)) {
+        return refusal(kernelFileSystemReason(name));
+    }
+    const off_t oldSize = opened.st_size;
     std::vector<std::uint8_t> oldHead;
     const std::size_t headSize = std::min(static_cast<std::size_t>(oldSize), data.size());
     if (const int error = readAll(ops, fd.get(), oldHead, headSize)) {
@@ -166,11 +232,34 @@ int FileOperations::makeTemporary(std::string& pathTemplate) {
 }
 
 int FileOperations::openExisting(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK, a FIFO or device put in the file's place would hold the open.
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 int FileOperations::statPath(const std::string& path, struct stat& info) {
     return ::stat(path.c_str(), &info);
+}
+
+int FileOperations::statOpenFile(int fd, struct stat& info) {
+    return ::fstat(fd, &info);
+}
+
+int FileOperations::statFileSystem(const std::string& path, struct statfs& info) {
+    return ::statfs(path.c_str(), &info);
+}
+
+int FileOperations::statOpenFileSystem(int fd, struct statfs& info) {
+    return ::fstatfs(fd, &info);
+}
+
+int FileOperations::resolvePath(const std::string& path, std::string& resolved) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return -1;
+    }
+    resolved = real;
+    std::free(real);
+    return 0;
 }
 
 ssize_t FileOperations::readAt(int fd, void* buffer, std::size_t count, off_t offset) {
@@ -248,6 +337,11 @@ FileReadResult readFileHead(const std::string& path, std::size_t maxBytes) {
             break;
         }
     }
+    // Files of the kernel's file systems give their size as 0, so what was read counts too.
+    const auto stated = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    result.fileSize = result.bytes.size() < maxBytes
+                          ? result.bytes.size()
+                          : std::max<std::uint64_t>(stated, result.bytes.size());
     result.ok = true;
     return result;
 }
@@ -257,18 +351,32 @@ FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::
     if (path.empty() || baseNameOf(path).empty()) {
         return failure(EISDIR);
     }
-    struct stat target {};
-    const bool exists = ops.statPath(path, target) == 0;
+    struct stat info {};
+    const bool exists = ops.statPath(path, info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        return refusal(notRegularReason(info.st_mode));
+    }
+    // Through a link the file it points to is replaced, beside itself, and the link stays.
+    std::string target = path;
+    if (exists) {
+        std::string resolved;
+        if (ops.resolvePath(path, resolved) == 0) {
+            target = resolved;
+        }
+    }
+    if (std::string reason = kernelTargetReason(ops, target, exists); !reason.empty()) {
+        return refusal(std::move(reason));
+    }
     const mode_t mode =
-        exists ? (target.st_mode & kPermissionBits) : (kNewFileMode & ~ops.creationMask());
-    std::string temporary = folderOf(path) + "/." + baseNameOf(path) + ".XXXXXX";
+        exists ? (info.st_mode & kPermissionBits) : (kNewFileMode & ~ops.creationMask());
+    std::string temporary = folderOf(target) + "/." + baseNameOf(target) + ".XXXXXX";
     const int fd = ops.makeTemporary(temporary);
     if (fd >= 0) {
-        return writeThroughTemporary(ops, fd, temporary, path, data, mode);
+        return writeThroughTemporary(ops, fd, temporary, target, data, mode);
     }
     const int error = errno;
-    if (exists && S_ISREG(target.st_mode)) {
-        return writeInPlace(ops, path, target.st_size, data);
+    if (exists) {
+        return writeInPlace(ops, target, data);
     }
     return failure(error);
 }

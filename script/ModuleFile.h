@@ -13,6 +13,9 @@ struct FileReadResult {
     bool ok = false;
     /// The bytes read: at most the maximum asked for.
     std::vector<std::uint8_t> bytes;
+    /// The file's size in bytes: what was read when the end was reached, otherwise the size
+    /// that the system gives (at least what was read).
+    std::uint64_t fileSize = 0;
     /// Why the file could not be read (the system's reason), when not ok.
     std::string error;
 };
@@ -31,7 +34,10 @@ struct FileWriteResult {
 
 /// Writes `data` to `path` so that the file holds either all of it or what it held before:
 /// through a temporary file in the same folder renamed over the target, or straight into the
-/// target when the folder takes no temporary file.
+/// target when the folder takes no temporary file. Only regular files are written: a target
+/// that is a directory, device, FIFO or socket, or that lies on one of the kernel's own file
+/// systems (proc, sysfs ...), is refused before anything is written. A symbolic link is
+/// followed: the file it points to is replaced and the link stays.
 FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data);
 
 } // namespace scandeck

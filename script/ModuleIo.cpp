@@ -53,33 +53,53 @@ ModuleHeader readModuleHeader(const std::uint8_t* data, std::size_t size) {
     return header;
 }
 
-LoadOutcome LoadScriptFromModule(const std::uint8_t* data, std::size_t size, ScriptTable& table,
-                                 ModuleHeader& header, const DescribeFn& describe) {
-    table.clear();
-    LoadOutcome outcome;
+Result<ModuleScript> readModuleScript(const std::uint8_t* data, std::size_t size,
+                                      const DescribeFn& describe) {
     if (!HasModuleSignature(data, size)) {
-        return outcome;
+        return failure("not a script module (it does not begin with AA 55 1A 00)");
     }
-    outcome.accepted = true;
+    ModuleScript script;
     for (std::size_t o = layout::kFirstSlotWord; o < layout::kScanWordBound;
          o += layout::kSlotWords) {
         const bool skipped = isSkippedPosition(o);
         const std::size_t lastWordRead = skipped ? o : o + layout::kSlotWords - 1;
         if (!wordPresent(lastWordRead, size)) {
-            outcome.truncated = true;
+            script.truncated = true;
             break;
         }
         if (!skipped) {
-            table.appendRow(rowFromSlot(data, o, describe));
+            script.rows.push_back(rowFromSlot(data, o, describe));
+            script.rows.back().caption = indexToCaption(static_cast<int>(script.rows.size() - 1));
         }
         if (readLe16(data, o * 2) == layout::kTerminatorId) {
             break;
         }
     }
+    script.header = readModuleHeader(data, size);
+    script.header[layout::kEntryCountWord] =
+        static_cast<std::uint16_t>(script.rows.size() & 0xFFFF);
+    script.versionText = versionText(data, size);
+    return script;
+}
+
+LoadOutcome LoadScriptFromModule(const std::uint8_t* data, std::size_t size, ScriptTable& table,
+                                 ModuleHeader& header, const DescribeFn& describe) {
+    Result<ModuleScript> script = readModuleScript(data, size, describe);
+    LoadOutcome outcome;
+    // A file that brings no row would only cost the user the script being edited.
+    if (!script || script->rows.empty()) {
+        return outcome;
+    }
+    ModuleScript& read = script.value();
+    table.clear();
+    for (ScriptRow& row : read.rows) {
+        table.appendRow(std::move(row));
+    }
     table.setSelectedIndex(0);
-    header = readModuleHeader(data, size);
-    header[layout::kEntryCountWord] = static_cast<std::uint16_t>(table.rowCount() & 0xFFFF);
-    outcome.versionText = versionText(data, size);
+    header = read.header;
+    outcome.accepted = true;
+    outcome.versionText = std::move(read.versionText);
+    outcome.truncated = read.truncated;
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleLayout.h"
+#include "Result.h"
 #include "ScriptTable.h"
 #include "SectorChecksum.h"
 
@@ -20,9 +21,23 @@ using ModuleHeader = std::array<std::uint16_t, layout::kHeaderWords>;
 /// Looks up the description of an ID text (the catalogue in the editor).
 using DescribeFn = std::function<std::string(std::string_view idText)>;
 
+/// The script of a module file as a load reads it.
+struct ModuleScript {
+    /// The rows the scan reached, captioned by their index, terminator row included.
+    std::vector<ScriptRow> rows;
+    /// Header words 0 - 6 of the data with word 2 set to the row count; bytes the data lacks
+    /// read as zero.
+    ModuleHeader header{};
+    /// Version text (UTF-8): bytes 6 - 13 up to the first zero byte, those the data holds.
+    std::string versionText;
+    /// Whether the data ended before the scan met a terminator or its bound.
+    bool truncated = false;
+};
+
 /// What a load did.
 struct LoadOutcome {
-    /// False when the data lacks the signature: the table is empty, header untouched.
+    /// False when the data lacks the signature or holds no whole entry: the table, its marks
+    /// and selection and the header are then exactly as they were.
     bool accepted = false;
     /// Version text (UTF-8) to show; meaningful only when accepted.
     std::string versionText;
@@ -33,9 +48,14 @@ struct LoadOutcome {
 /// Header words 0 - 6 at the start of `data`; bytes that `data` lacks read as zero.
 ModuleHeader readModuleHeader(const std::uint8_t* data, std::size_t size);
 
-/// Empties `table`, tests the signature and, when present, scans the slots into rows (with
-/// descriptions from `describe`), selects row 0 and captures the header with its word 2 set to
-/// the row count. Never reads past `size` bytes of `data`.
+/// Scans the slots of `data` into rows (with descriptions from `describe`); fails when `data`
+/// does not begin with the signature. Never reads past `size` bytes of `data`.
+Result<ModuleScript> readModuleScript(const std::uint8_t* data, std::size_t size,
+                                      const DescribeFn& describe);
+
+/// Reads the script of `data` and, when it has the signature and at least one whole entry,
+/// puts its rows into `table` in place of the old ones, selects row 0 and captures the header
+/// with its word 2 set to the row count. A refused file changes nothing.
 LoadOutcome LoadScriptFromModule(const std::uint8_t* data, std::size_t size, ScriptTable& table,
                                  ModuleHeader& header, const DescribeFn& describe);
 

@@ -137,4 +137,16 @@ std::string describeVerification(const ModuleVerification& verification) {
            breakdown(counts);
 }
 
+bool hasModuleSize(std::uint64_t fileBytes) {
+    return fileBytes == layout::kModuleBytes;
+}
+
+std::string describeModuleSize(std::uint64_t fileBytes) {
+    if (hasModuleSize(fileBytes)) {
+        return {};
+    }
+    return std::to_string(fileBytes) + (fileBytes == 1 ? " byte" : " bytes") + "; a module has " +
+           std::to_string(layout::kModuleBytes);
+}
+
 } // namespace scandeck

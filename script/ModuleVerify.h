@@ -44,4 +44,11 @@ bool isConsistent(ChecksumSummary summary);
 /// The verdict in a technician's words, for example "Checksums: DSP in 8 of 8 sectors".
 std::string describeVerification(const ModuleVerification& verification);
 
+/// Whether a file of `fileBytes` bytes has the size of a module as written (4096 bytes).
+bool hasModuleSize(std::uint64_t fileBytes);
+
+/// The size of a file that is no module's size, for example "9096 bytes; a module has 4096";
+/// empty for a file of exactly 4096 bytes.
+std::string describeModuleSize(std::uint64_t fileBytes);
+
 } // namespace scandeck

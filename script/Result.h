@@ -12,7 +12,9 @@ struct Failure {
 };
 
 /// A failure with `message`, for returning from a function that gives a Result.
-inline Failure failure(std::string message) { return Failure{std::move(message)}; }
+inline Failure failure(std::string message) {
+    return Failure{std::move(message)};
+}
 
 /// The value of an operation that worked, or the Failure of one that did not. The one way in
 /// which failures that are values travel between our libraries and the tool.

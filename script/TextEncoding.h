@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,11 +9,24 @@ namespace scandeck {
 /// Whether `bytes` are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+/// Length (1 - 4) of the well-formed UTF-8 sequence that `bytes` begin with, its code point in
+/// `codePoint`; 0 when they begin with none.
+std::size_t utf8SequenceAt(std::string_view bytes, char32_t& codePoint);
+
+/// `codePoint` (at most U+10FFFF, no surrogate) appended to `out` as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 /// Single-byte Windows Cyrillic text (code page 1251) as UTF-8.
 std::string decodeCp1251(std::string_view bytes);
 
-/// Text from a technician's Windows machine as UTF-8: without its byte-order mark when it has
-/// one, unchanged when it is valid UTF-8, otherwise read as code page 1251.
+/// UTF-16 text of the given byte order as UTF-8; a lone surrogate or a last odd byte becomes
+/// U+FFFD.
+std::string decodeUtf16(std::string_view bytes, bool bigEndian);
+
+/// Text from a technician's Windows machine as UTF-8: UTF-16 of either byte order when it
+/// begins with that byte-order mark (FF FE or FE FF), as Notepad saves "Unicode"; otherwise
+/// without a UTF-8 byte-order mark, unchanged when it is valid UTF-8, and else read as code
+/// page 1251. The result is always valid UTF-8.
 std::string decodeWindowsText(std::string_view bytes);
 
 } // namespace scandeck

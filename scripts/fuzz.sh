@@ -23,17 +23,13 @@ findings=build/fuzz/findings
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# The committed example files are good seeds: a real module and a real catalogue.
 seed_fixtures() {
     local target=$1 into=$2
-    local patterns=()
     case "$target" in
-    module) patterns=('*.bin' '*.rpm' '*.dmp') ;;
-    catalogue) patterns=('*.ini') ;;
+    module) cp examples/example-module.bin "$into"/ ;;
+    catalogue) cp resources/DEDIrazud.ini "$into"/ ;;
     esac
-    [[ -d tests/data ]] || return 0
-    for pattern in "${patterns[@]}"; do
-        find tests/data -type f -name "$pattern" -exec cp {} "$into"/ \;
-    done
 }
 
 failed=()

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Checks the Debian package: its files and control data, a real install on this machine (the
-# postinst gives the port helper its group, mode and capability), that the installed editor
-# starts on the offscreen platform, that a reinstall keeps an edited catalogue, and that a purge
-# leaves nothing behind. It also checks the self-contained folder of a plain cmake --install.
+# postinst gives the port helper its group, mode and capabilities), that the installed programs
+# are hardened, that the installed editor starts on the offscreen platform, that a reinstall
+# keeps an edited catalogue, and that a purge leaves nothing behind but a group scandeck that was
+# there before the install (with and without one). It also checks the self-contained folder of a
+# plain cmake --install, and the capabilities such an install gives as root.
 #
 #   scripts/package-test.sh [path/to/scandeck_*.deb]    (without a path it runs scripts/package.sh)
 #
 # Installing needs root (sudo is used otherwise). It refuses to run where scandeck is already
-# installed, since it purges the package at the end (and so the group scandeck, which it makes
-# again when it was there before). It never switches monitoring on.
+# installed, since it purges the package at the end. A group scandeck that was here before is
+# removed for a while and then made again with its number and members. It never switches
+# monitoring on and never runs the port helper.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,21 +31,29 @@ step() { echo "== package-test: $*"; }
 
 scratch=$(mktemp -d)
 installed_here=0
-# The purge removes the group scandeck; a group that was here before (from a cmake --install)
-# is made again afterwards with its number and members.
+root_only=
+# The test installs both with and without a group scandeck already there; afterwards the group
+# is as it was: one that was here (from a cmake --install, say) with its number and members.
 group_before=$(getent group scandeck || true)
+gid_before=$(cut -d: -f3 <<<"$group_before")
+group_number() { { getent group scandeck || true; } | cut -d: -f3; }
 cleanup() {
     if [[ $installed_here -eq 1 ]]; then
         echo "== package-test: purging scandeck"
         "${as_root[@]}" dpkg --purge scandeck >/dev/null || true
     fi
-    if [[ -n $group_before ]] && ! getent group scandeck >/dev/null; then
+    if [[ -n $group_before && $(getent group scandeck || true) != "$group_before" ]]; then
+        [[ -z $(group_number) ]] || "${as_root[@]}" groupdel scandeck
         IFS=: read -r _ _ gid members <<<"$group_before"
         "${as_root[@]}" groupadd --system --gid "$gid" scandeck
         [[ -z $members ]] || "${as_root[@]}" gpasswd --members "$members" scandeck
         echo "== package-test: the group scandeck is back as it was"
+    elif [[ -z $group_before && -n $(group_number) ]]; then
+        "${as_root[@]}" groupdel scandeck
+        echo "== package-test: the group scandeck the test made is gone again"
     fi
-    rm -rf "$scratch"
+    [[ -z $root_only ]] || "${as_root[@]}" rm -rf "$root_only"
+    "${as_root[@]}" rm -rf "$scratch"
 }
 trap cleanup EXIT
 
@@ -131,19 +142,46 @@ for file in "$prefix/bin/scandeck" "$helper" "$prefix/bin/scandeck-tool" "$catal
     [[ -f $file ]] || fail "$file is missing after the install"
 done
 [[ $(readlink /usr/bin/scandeck) == "$prefix/bin/scandeck" ]] || fail "/usr/bin/scandeck is no link"
-getent group scandeck >/dev/null || fail "no group scandeck"
-gid=$(getent group scandeck | cut -d: -f3)
-((gid < 1000)) || fail "the group scandeck ($gid) is not a system group"
+
+# The package notes the number of a group scandeck it made, so that a purge removes that group
+# and no other. $1: the group's number before the install, empty when there was none.
+group_made=/var/lib/scandeck/group-made
+check_group_after_install() {
+    local gid
+    gid=$(group_number)
+    [[ -n $gid ]] || fail "no group scandeck"
+    if [[ -n $1 ]]; then
+        [[ $gid == "$1" ]] || fail "the install replaced the group scandeck ($1, now $gid)"
+        [[ ! -e $group_made ]] || fail "the package claims the group scandeck that was there before"
+    else
+        ((gid < 1000)) || fail "the group scandeck ($gid) is not a system group"
+        [[ $(cat "$group_made" 2>/dev/null) == "$gid" ]] ||
+            fail "the package did not note that it made the group scandeck ($gid)"
+    fi
+}
+check_group_after_purge() {
+    local gid
+    gid=$(group_number)
+    if [[ -n $1 ]]; then
+        [[ $gid == "$1" ]] ||
+            fail "the purge did not keep the group scandeck ($1) that was there before the install"
+    else
+        [[ -z $gid ]] || fail "the group scandeck that the package made is left after the purge"
+    fi
+    [[ ! -e ${group_made%/*} ]] || fail "${group_made%/*} is left after the purge"
+}
+check_group_after_install "$gid_before"
 
 check_helper_rights() {
     local rights capabilities
-    rights=$(stat -c '%a %U:%G' "$helper")
-    [[ $rights == "750 root:scandeck" ]] || fail "helper is '$rights', not '750 root:scandeck'"
-    capabilities=$(getcap "$helper")
-    [[ $capabilities == *"cap_sys_rawio=ep" ]] || fail "helper capabilities: '$capabilities'"
-    echo "helper: $rights, ${capabilities#"$helper" }"
+    rights=$(stat -c '%a %U:%G' "$1")
+    [[ $rights == "750 root:scandeck" ]] || fail "$1 is '$rights', not '750 root:scandeck'"
+    capabilities=$(getcap "$1")
+    [[ $capabilities == "$1 cap_dac_read_search,cap_sys_rawio=ep" ]] ||
+        fail "$1 has the capabilities '${capabilities#"$1"}', not 'cap_dac_read_search,cap_sys_rawio=ep'"
+    echo "helper: $rights, ${capabilities#"$1" }"
 }
-check_helper_rights
+check_helper_rights "$helper"
 # Only the permission test runs as another user: nothing executes the helper here.
 if "${as_root[@]}" runuser -u nobody -- test -x "$helper"; then
     fail "a user outside the group scandeck may run the helper"
@@ -160,6 +198,36 @@ fi
 exported=$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }')
 [[ $exported == scandeck_create_sound_effects ]] ||
     fail "the sound module exports '$exported', not just scandeck_create_sound_effects"
+
+# --- hardened programs: position-independent, full RELRO and immediate binding, no executable
+# stack, the stack protector, and fortified calls. Only calls whose buffer size the compiler
+# knows become __*_chk ones, so those are required of the editor and the tool, which make such
+# calls; how every object was compiled is checked from the build below.
+step "installed programs are hardened"
+check_hardened() {
+    local file=$1 dynamic segments imported fortified
+    dynamic=$(readelf -dW "$file")
+    segments=$(readelf -lW "$file")
+    imported=$(readelf --dyn-syms -W "$file" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
+    readelf -hW "$file" | grep -Eq '^ *Type: +DYN ' || fail "$file is not position-independent"
+    if [[ $file != *.so ]]; then
+        grep -Eq '\(FLAGS_1\) .*\<PIE\>' <<<"$dynamic" || fail "$file is no PIE"
+    fi
+    ! grep -q '(TEXTREL)' <<<"$dynamic" || fail "$file has text relocations"
+    grep -Eq '\(FLAGS\) .*\<BIND_NOW\>' <<<"$dynamic" || fail "$file is not bound at load"
+    grep -Eq '^ *GNU_RELRO ' <<<"$segments" || fail "$file has no RELRO segment"
+    awk '$1 == "GNU_STACK" && $7 !~ /E/ { ok = 1 } END { exit !ok }' <<<"$segments" ||
+        fail "$file may run code on its stack"
+    grep -qx __stack_chk_fail <<<"$imported" || fail "$file has no stack protector"
+    fortified=$(grep -E '^__.+_chk$' <<<"$imported" | grep -vx __stack_chk_fail | tr '\n' ' ' || true)
+    if [[ -z $fortified && ($file == */scandeck || $file == */scandeck-tool) ]]; then
+        fail "$file makes no fortified call"
+    fi
+    echo "${file#"$prefix/"}: PIE or PIC, full RELRO, stack protector${fortified:+, $fortified}"
+}
+for program in bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-sound.so; do
+    check_hardened "$prefix/$program"
+done
 
 step "installed tool reads the installed example"
 "$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
@@ -200,7 +268,8 @@ step "reinstall keeps an edited catalogue"
 echo "; edited by the technician" | "${as_root[@]}" tee -a "$catalogue" >/dev/null
 "${as_root[@]}" dpkg --install "$deb" </dev/null
 tail -n 1 "$catalogue" | grep -qx '; edited by the technician' || fail "the reinstall replaced $catalogue"
-check_helper_rights
+check_helper_rights "$helper"
+check_group_after_install "$gid_before"
 
 # --- purge leaves nothing behind
 step "purge"
@@ -212,7 +281,55 @@ while read -r path; do
     [[ ! -e $path && ! -L $path ]] || fail "$path is left after the purge"
 done <"$scratch/owned"
 [[ ! -e $prefix ]] || fail "$prefix is left after the purge"
-! getent group scandeck >/dev/null || fail "the group scandeck is left after the purge"
+check_group_after_purge "$gid_before"
+
+# --- the other case of the group: made by the package when there was none, kept otherwise
+if [[ -n $gid_before ]]; then
+    step "install and purge without a group scandeck before"
+    "${as_root[@]}" groupdel scandeck ||
+        fail "cannot remove the group scandeck for a while (is it someone's primary group?)"
+    other_before=
+else
+    step "install and purge with a group scandeck there before"
+    "${as_root[@]}" groupadd --system scandeck
+    other_before=$(group_number)
+fi
+installed_here=1
+"${as_root[@]}" dpkg --install "$deb" </dev/null >/dev/null
+check_group_after_install "$other_before"
+check_helper_rights "$helper"
+"${as_root[@]}" dpkg --purge scandeck >/dev/null
+installed_here=0
+check_group_after_purge "$other_before"
+if [[ -n $other_before ]]; then
+    echo "the group scandeck ($other_before) that was there before is kept"
+else
+    echo "the group scandeck that the package made is gone"
+fi
+
+# --- every object of the package's build compiled hardened: for each kind of flag the last one
+# given is the one that counts, so a later one may not take it back
+if [[ $built_here -eq 1 ]]; then
+    step "every object of the release build is compiled hardened"
+    commands=build/release/compile_commands.json
+    last_of() { tr ' ' '\n' <<<"$1" | grep -E "^($2)\$" | tail -n 1 || true; }
+    objects=0
+    while IFS= read -r command; do
+        object=${command##* -o }
+        object=${object%% *}
+        [[ $(last_of "$command" '-f(no-)?stack-protector(-[a-z]+)?') == -fstack-protector-strong ]] ||
+            fail "$object is compiled without -fstack-protector-strong last"
+        [[ $(last_of "$command" '-f(no-)?stack-clash-protection') == -fstack-clash-protection ]] ||
+            fail "$object is compiled without -fstack-clash-protection last"
+        [[ $(last_of "$command" '-[DU]_FORTIFY_SOURCE(=.*)?') == -D_FORTIFY_SOURCE=2 ]] ||
+            fail "$object is compiled without -D_FORTIFY_SOURCE=2 last"
+        [[ $(last_of "$command" '-f(no-)?(pic|PIC|pie|PIE)') =~ ^-f(pic|PIC|pie|PIE)$ ]] ||
+            fail "$object is not compiled as position-independent code"
+        objects=$((objects + 1))
+    done < <(grep -oE '"command": "([^"\\]|\\.)*"' "$commands")
+    ((objects > 0)) || fail "no compile commands in $commands"
+    echo "$objects objects: -fstack-protector-strong -fstack-clash-protection -D_FORTIFY_SOURCE=2, PIC/PIE"
+fi
 
 # --- plain cmake --install: one self-contained folder
 if [[ $built_here -eq 1 ]]; then
@@ -235,6 +352,23 @@ if [[ $built_here -eq 1 ]]; then
     DESTDIR=$scratch/stage cmake --install build/release >/dev/null
     tail -n 1 "$root/bin/DEDIrazud.ini" | grep -qx '; edited' ||
         fail "a second cmake --install replaced the edited catalogue"
+
+    # As root and not staged, the install gives the helper its rights, but its capabilities only
+    # where no one besides root could move or swap it.
+    step "plain cmake --install as root"
+    root_only=$("${as_root[@]}" mktemp -d)
+    mkdir -m 0777 "$scratch/open"
+    "${as_root[@]}" cmake --install build/release --prefix "$root_only/scandeck" >/dev/null
+    check_helper_rights "$root_only/scandeck/bin/scandeck-ports"
+    "${as_root[@]}" cmake --install build/release --prefix "$scratch/open/scandeck" \
+        >"$scratch/open.out" 2>&1
+    open_helper=$scratch/open/scandeck/bin/scandeck-ports
+    [[ $(stat -c '%a %U:%G' "$open_helper") == "750 root:scandeck" ]] ||
+        fail "$open_helper is not 750 root:scandeck"
+    [[ -z $(getcap "$open_helper") ]] || fail "$open_helper has capabilities in a folder others may write"
+    tr -s "\n " "  " <"$scratch/open.out" | grep -q "Not giving .* its capabilities" ||
+        fail "the install into a folder others may write does not say why the helper has no capabilities"
+    echo "in a folder others may write: no capabilities, with a warning"
 fi
 
 echo "== package-test: all checks passed"

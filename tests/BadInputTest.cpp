@@ -53,7 +53,7 @@ Bytes signatureThen(const std::string& rest) {
 class VanishingFileChooser : public FakeFileChooser {
 public:
     QString chooseOpenFile(QWidget* parent, const QString& filter) override {
-        const QString name = FakeFileChooser::chooseOpenFile(parent, filter);
+        QString name = FakeFileChooser::chooseOpenFile(parent, filter);
         if (vanish) {
             QFile::remove(name);
         }
@@ -110,11 +110,21 @@ protected:
 
 } // namespace
 
-// Too short for the signature, or not a module: refused with the message; the list is emptied,
-// header and version stay those of the last good load.
-TEST_F(BadInputTest, FilesTooShortForTheSignatureAreRefused) {
+// Too short for the signature, not a module, or a header without one whole entry: refused
+// with the message; the list, header and version stay those of the last good load.
+TEST_F(BadInputTest, FilesWithoutSignatureOrWholeEntryAreRefused) {
     startFromTheGoodModule();
-    const std::vector<Bytes> cases = {{}, {0xAA}, {0xAA, 0x55, 0x1A}, {0xAA, 0x55, 0x1A, 0x01}};
+    const Bytes good = goodModule();
+    const std::vector<Bytes> cases = {
+        {},
+        {0xAA},
+        {0xAA, 0x55, 0x1A},
+        {0xAA, 0x55, 0x1A, 0x01},
+        signatureThen(""),
+        signatureThen(std::string("\x02\x00VER1234", 9)),
+        signatureThen(std::string("\x02\x00VER12345", 10)),
+        Bytes(good.begin(), good.begin() + 29), // one byte short of the first entry
+    };
     for (const Bytes& bytes : cases) {
         SCOPED_TRACE(bytes.size());
         boxes->messages.clear();
@@ -123,15 +133,15 @@ TEST_F(BadInputTest, FilesTooShortForTheSignatureAreRefused) {
         EXPECT_EQ(boxes->messages,
                   std::vector<QString>{QStringLiteral("List of tests is corrupted!")});
         EXPECT_TRUE(boxes->errors.empty());
-        EXPECT_EQ(table().rowCount(), 0);
-        EXPECT_EQ(table().selectedIndex(), -1);
+        EXPECT_EQ(table().rowCount(), 4);
+        EXPECT_EQ(table().selectedIndex(), 0);
         EXPECT_EQ(window().moduleHeader(), kGoodHeader);
         EXPECT_EQ(versionShown(), QStringLiteral("01234567"));
         EXPECT_EQ(lastLogMessage(), QStringLiteral("Reading script from file -> ") + path);
     }
 }
 
-// A file with the signature keeps what it holds in full; bytes it lacks read as zero.
+// A file with the signature keeps the entries it holds in full.
 TEST_F(BadInputTest, ModulesThatEndEarlyKeepWhatTheyHoldInFull) {
     struct Case {
         const char* name;
@@ -146,19 +156,8 @@ TEST_F(BadInputTest, ModulesThatEndEarlyKeepWhatTheyHoldInFull) {
         oneSector.setEntry(n, testing_modules::entryFor(n));
     }
     const std::vector<Case> cases = {
-        {"signature only", signatureThen(""), 0, QString(), {0x55AA, 0x001A, 0, 0, 0, 0, 0}},
-        {"13 bytes",
-         signatureThen(std::string("\x02\x00VER1234", 9)),
-         0,
-         QStringLiteral("VER1234"),
-         {0x55AA, 0x001A, 0, 0x4556, 0x3152, 0x3332, 0x0034}},
-        {"14 bytes",
-         signatureThen(std::string("\x02\x00VER12345", 10)),
-         0,
-         QStringLiteral("VER12345"),
-         {0x55AA, 0x001A, 0, 0x4556, 0x3152, 0x3332, 0x3534}},
         {"cut inside the second slot",
-         Bytes(good.begin(), good.begin() + 2 * 15 + 2 * 7),
+         Bytes(good.begin(), good.begin() + std::ptrdiff_t{2 * 15 + 2 * 7}),
          1,
          QStringLiteral("01234567"),
          {0x55AA, 0x001A, 1, 0x3130, 0x3332, 0x3534, 0x3736}},
@@ -175,7 +174,7 @@ TEST_F(BadInputTest, ModulesThatEndEarlyKeepWhatTheyHoldInFull) {
         EXPECT_TRUE(boxes->messages.empty());
         EXPECT_TRUE(boxes->errors.empty());
         EXPECT_EQ(table().rowCount(), c.rows);
-        EXPECT_EQ(table().selectedIndex(), c.rows > 0 ? 0 : -1);
+        EXPECT_EQ(table().selectedIndex(), 0);
         EXPECT_EQ(window().moduleHeader(), c.header);
         EXPECT_EQ(versionShown(), c.version);
     }

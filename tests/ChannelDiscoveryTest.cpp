@@ -328,6 +328,57 @@ TEST(ChannelCheckDefault, RefusesWhenNoneOrMoreThanOneChannelSitsAt0x170) {
                                  "(0000:00:01.1/1, 0000:00:07.1/1); name the one to watch");
 }
 
+// --- the real tree: only a missing entry is an answer; every other error is a failure
+
+TEST(SysfsTree, OnlyAMissingEntryIsANoAndEveryOtherErrorIsAFailure) {
+    FakeSysfsTree tree;
+    tree.add(testing_sysfs::legacyPiix("ata_piix"));
+    const std::filesystem::path root = tree.root();
+    std::filesystem::create_symlink("loop", root / "loop");
+    const SysfsTree sysfs(tree.root());
+    const std::string function = "bus/pci/devices/0000:00:01.1";
+
+    const auto driver = sysfs.readLink(function + "/driver");
+    ASSERT_TRUE(driver.ok()) << driver.error();
+    EXPECT_EQ(driver->value_or(""), "../../../bus/pci/drivers/ata_piix");
+    const auto noLink = sysfs.readLink("module/libata/driver");
+    ASSERT_TRUE(noLink.ok()) << noLink.error();
+    EXPECT_FALSE(noLink->has_value());
+    const auto absent = sysfs.exists("module/pata_legacy");
+    ASSERT_TRUE(absent.ok()) << absent.error();
+    EXPECT_FALSE(*absent);
+    const auto present = sysfs.exists("module/libata");
+    ASSERT_TRUE(present.ok()) << present.error();
+    EXPECT_TRUE(*present);
+    const auto cut = sysfs.readFile(function + "/config", 6);
+    ASSERT_TRUE(cut.ok()) << cut.error();
+    EXPECT_EQ(cut->size(), 6u);
+
+    struct Case {
+        const char* name;
+        std::string error;
+        std::string expected;
+    };
+    const auto errorOf = [](const auto& result) { return result.ok() ? "" : result.error(); };
+    const std::string classFile = function + "/class";
+    const std::vector<Case> cases = {
+        {"link that is a file", errorOf(sysfs.readLink(classFile)), std::strerror(EINVAL)},
+        {"link below a file", errorOf(sysfs.readLink(classFile + "/driver")),
+         std::strerror(ENOTDIR)},
+        {"link in a loop", errorOf(sysfs.readLink("loop/driver")), std::strerror(ELOOP)},
+        {"entry below a file", errorOf(sysfs.exists(classFile + "/x")), std::strerror(ENOTDIR)},
+        {"entry in a loop", errorOf(sysfs.exists("loop/x")), std::strerror(ELOOP)},
+        {"folder that is a file", errorOf(sysfs.listFolder(classFile)), std::strerror(ENOTDIR)},
+        {"missing folder", errorOf(sysfs.listFolder("bus/none")), std::strerror(ENOENT)},
+        {"file that is a folder", errorOf(sysfs.readFile(function, 64)), std::strerror(EISDIR)},
+        {"missing file", errorOf(sysfs.readFile(function + "/none", 64)), std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(contains(c.error, c.expected)) << c.name << ": '" << c.error << "'";
+        EXPECT_TRUE(contains(c.error, tree.root())) << c.name << ": '" << c.error << "'";
+    }
+}
+
 // --- the seam: which files a check reads, and failures injected where it reads them
 
 enum class Operation { ReadFile, ListFolder, ReadLink, Exists };

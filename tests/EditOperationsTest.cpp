@@ -39,6 +39,7 @@ protected:
     std::vector<std::string> ids() const { return column(ScriptRow::kId); }
     std::vector<std::string> captions() const {
         std::vector<std::string> out;
+        out.reserve(static_cast<std::size_t>(table.rowCount()));
         for (int i = 0; i < table.rowCount(); ++i) {
             out.push_back(table.row(i).caption);
         }
@@ -46,6 +47,7 @@ protected:
     }
     std::vector<std::string> column(std::size_t k) const {
         std::vector<std::string> out;
+        out.reserve(static_cast<std::size_t>(table.rowCount()));
         for (int i = 0; i < table.rowCount(); ++i) {
             out.push_back(table.subText(i, k));
         }

@@ -1,4 +1,5 @@
 #include "EditParamSelf.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@ protected:
         for (std::size_t i = 0; i < refs.size(); ++i) {
             refs[i] = &texts[i];
         }
-        dialog = std::make_unique<TEditParam>(refs);
+        dialog = std::make_unique<TEditParam>(refs, boxes);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -58,6 +59,7 @@ protected:
     }
 
     std::array<QString, TEditParam::kFieldCount> texts;
+    FakeMessageBoxes boxes;
     std::unique_ptr<TEditParam> dialog;
 };
 

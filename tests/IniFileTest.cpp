@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "CatalogueFiles.h"
+#include "TextEncoding.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 using scandeck::IniFile;
 using scandeck::testing::setOldModificationTime;
 using scandeck::testing::TempFolder;
+using scandeck::testing::utf16File;
 
 constexpr const char* kDefault = "<default>";
 
@@ -29,15 +31,16 @@ const std::string kReadingCp1251 = "\xD7\xF2\xE5\xED\xE8\xE5";
 const std::string kReadingUtf8 = "\xD0\xA7\xD1\x82\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5";
 const std::string kZheUtf8 = "\xD0\xB6";
 
-TEST(IniFile, ReadsStringsAsTheWindowsProfileReaderDoes) {
-    struct Case {
-        const char* name;
-        std::string content;
-        const char* section;
-        const char* key;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
+struct ProfileCase {
+    const char* name;
+    std::string content;
+    const char* section;
+    const char* key;
+    std::string expected;
+};
+
+std::vector<ProfileCase> profileCases() {
+    return {
         {"section and key in any case", "[Selfscan Tests]\n00f5=NOP\n", "SELFSCAN TESTS", "00F5",
          "NOP"},
         {"blanks around key and value", "[S]\r\n \t00F5\v = \fNo op\t\x1A \r\n", "S", "00F5",
@@ -77,10 +80,39 @@ TEST(IniFile, ReadsStringsAsTheWindowsProfileReaderDoes) {
         {"missing key", "[S]\nk=v", "S", "m", kDefault},
         {"empty file", "", "S", "k", kDefault},
     };
+}
+
+TEST(IniFile, ReadsStringsAsTheWindowsProfileReaderDoes) {
     const TempFolder folder;
-    for (const auto& c : cases) {
+    for (const auto& c : profileCases()) {
         const IniFile ini(folder.write("case.ini", c.content));
         EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.expected) << c.name;
+    }
+}
+
+// A file that begins with a UTF-16 byte-order mark, as Notepad's "Unicode" and "Unicode big
+// endian" save it, is read by the same rules: every case above that is UTF-8 text gives the
+// same answer saved in either byte order.
+TEST(IniFile, ReadsUtf16FilesOfEitherByteOrderByTheSameRules) {
+    const TempFolder folder;
+    for (const bool bigEndian : {false, true}) {
+        for (const auto& c : profileCases()) {
+            // Code page 1251 is no UTF-16 content, and a UTF-8 mark inside UTF-16 is text.
+            if (!scandeck::isValidUtf8(c.content) || c.content.rfind("\xEF\xBB\xBF", 0) == 0) {
+                continue;
+            }
+            const IniFile ini(folder.write("case.ini", utf16File(c.content, bigEndian)));
+            EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.expected)
+                << c.name << (bigEndian ? " (big-endian)" : " (little-endian)");
+        }
+    }
+}
+
+TEST(IniFile, Utf16WithoutAByteOrderMarkStaysUnreadable) {
+    const TempFolder folder;
+    for (const bool bigEndian : {false, true}) {
+        const IniFile ini(folder.write("case.ini", utf16File("[S]\r\nk=v\r\n", bigEndian, false)));
+        EXPECT_EQ(ini.ReadString("S", "k", kDefault), kDefault) << bigEndian;
     }
 }
 

@@ -28,7 +28,7 @@ protected:
 
     /// A file `name` in the data folder, holding `bytes`.
     QString dataFile(const QString& name, const std::vector<std::uint8_t>& bytes) {
-        const QString path = dataPath(name);
+        QString path = dataPath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));

@@ -8,8 +8,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -259,5 +264,219 @@ TEST(WriteFileSafely, AFailedWriteInPlaceRestoresTheTarget) {
         EXPECT_EQ(written.error, std::strerror(ENOSPC));
         EXPECT_EQ(readBytes(path), pattern(oldSize, 9));
         EXPECT_EQ(folder.names(), std::vector<std::string>{"m.bin"});
+    }
+}
+
+namespace {
+
+// A character device with the numbers of the null device, made in `folder`; empty when this
+// process may not make device nodes.
+std::string makeNullDeviceNode(const TempFolder& folder, const std::string& name) {
+    const std::string path = folder.file(name);
+    if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        return {};
+    }
+    return path;
+}
+
+// A listening-free UNIX socket bound at `path`; the descriptor stays open until the end.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        m_bound = m_fd >= 0 && path.size() < sizeof address.sun_path &&
+                  ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    bool bound() const { return m_bound; }
+
+private:
+    int m_fd;
+    bool m_bound = false;
+};
+
+struct NodeState {
+    mode_t type;
+    dev_t device;
+    ino_t inode;
+    bool operator==(const NodeState& other) const {
+        return type == other.type && device == other.device && inode == other.inode;
+    }
+};
+
+NodeState nodeState(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_rdev, info.st_ino};
+}
+
+// The real system calls, with the file system of chosen paths or descriptors given as one of
+// the kernel's own; nothing here touches the real /proc or /sys.
+class KernelFileSystemOperations : public FaultyOperations {
+public:
+    KernelFileSystemOperations(Fault fault, std::string kernelPath, bool openFileToo,
+                               decltype(statfs::f_type) magic)
+        : FaultyOperations(fault), m_kernelPath(std::move(kernelPath)), m_openFileToo(openFileToo),
+          m_magic(magic) {}
+
+    int statFileSystem(const std::string& path, struct statfs& info) override {
+        const int result = FileOperations::statFileSystem(path, info);
+        if (result == 0 && path == m_kernelPath) {
+            info.f_type = m_magic;
+        }
+        return result;
+    }
+    int statOpenFileSystem(int fd, struct statfs& info) override {
+        const int result = FileOperations::statOpenFileSystem(fd, info);
+        if (result == 0 && m_openFileToo) {
+            info.f_type = m_magic;
+        }
+        return result;
+    }
+    ssize_t writeAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
+        ++writes;
+        return FaultyOperations::writeAt(fd, buffer, count, offset);
+    }
+    int writes = 0;
+
+private:
+    std::string m_kernelPath;
+    bool m_openFileToo;
+    decltype(statfs::f_type) m_magic;
+};
+
+} // namespace
+
+// Whatever is no regular file is refused with the reason and stays what it was: a device node
+// is not replaced by a file, and nothing is written into it.
+TEST(WriteFileSafely, RefusesATargetThatIsNoRegularFile) {
+    TempFolder folder;
+    const std::string fifo = folder.file("pipe.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = folder.file("dir.bin");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    const BoundSocket socket(folder.file("socket.bin"));
+    ASSERT_TRUE(socket.bound());
+    const std::string device = makeNullDeviceNode(folder, "null.bin");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {fifo, "Is a named pipe, not a regular file"},
+        {dir, std::strerror(EISDIR)},
+        {folder.file("socket.bin"), "Is a socket, not a regular file"},
+    };
+    if (!device.empty()) {
+        cases.push_back({device, "Is a device, not a regular file"});
+        // A link is followed, so a link to a device is refused for the device.
+        std::filesystem::create_symlink(device, folder.file("link-to-null.bin"));
+        cases.push_back({folder.file("link-to-null.bin"), "Is a device, not a regular file"});
+    }
+    const std::vector<std::string> names = folder.names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const NodeState before = nodeState(c.path);
+        for (const auto fault :
+             {FaultyOperations::Fault::None, FaultyOperations::Fault::NoTemporary}) {
+            FaultyOperations ops(fault);
+            const auto written = writeFileSafely(c.path, pattern(4096, 2), ops);
+            EXPECT_FALSE(written.ok);
+            EXPECT_EQ(written.error, c.reason);
+            EXPECT_TRUE(nodeState(c.path) == before);
+            EXPECT_EQ(folder.names(), names);
+        }
+    }
+    if (device.empty()) {
+        GTEST_SKIP() << "this process may not make device nodes; the other kinds were checked";
+    }
+}
+
+// A file on one of the kernel's own file systems, or a new file in such a folder, is refused
+// before the first write, also where the folder takes no temporary file.
+TEST(WriteFileSafely, RefusesFilesOfTheKernelsFileSystems) {
+    using Fault = FaultyOperations::Fault;
+    struct Case {
+        const char* name;
+        bool existing;
+        bool folderIsKernel; // otherwise the file itself
+        Fault fault;
+        decltype(statfs::f_type) magic;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"existing file in /proc", true, false, Fault::NoTemporary, PROC_SUPER_MAGIC,
+         "Is on the kernel's proc file system, not a regular file"},
+        {"existing file in /sys", true, false, Fault::None, SYSFS_MAGIC,
+         "Is on the kernel's sysfs file system, not a regular file"},
+        {"new file in a /proc folder", false, true, Fault::None, PROC_SUPER_MAGIC,
+         "Is on the kernel's proc file system, not a regular file"},
+        {"existing file in a /sys folder", true, true, Fault::NoTemporary, SYSFS_MAGIC,
+         "Is on the kernel's sysfs file system, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.file("setting");
+        if (c.existing) {
+            writeBytes(path, pattern(10, 1));
+        }
+        KernelFileSystemOperations ops(c.fault, c.folderIsKernel ? folder.path().string() : path,
+                                       false, c.magic);
+        const auto written = writeFileSafely(path, pattern(4096, 2), ops);
+        EXPECT_FALSE(written.ok);
+        EXPECT_EQ(written.error, c.reason);
+        EXPECT_EQ(ops.writes, 0);
+        EXPECT_EQ(folder.names(),
+                  c.existing ? std::vector<std::string>{"setting"} : std::vector<std::string>{});
+        if (c.existing) {
+            EXPECT_EQ(readBytes(path), pattern(10, 1));
+        }
+    }
+}
+
+// The file that is opened for writing in place is checked again, so a kernel file put in the
+// place of the one checked by name is not written either.
+TEST(WriteFileSafely, WriteInPlaceChecksTheFileItOpened) {
+    TempFolder folder;
+    const std::string path = folder.file("m.bin");
+    writeBytes(path, pattern(100, 1));
+    KernelFileSystemOperations ops(FaultyOperations::Fault::NoTemporary, "", true,
+                                   PROC_SUPER_MAGIC);
+    const auto written = writeFileSafely(path, pattern(4096, 2), ops);
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error, "Is on the kernel's proc file system, not a regular file");
+    EXPECT_EQ(ops.writes, 0);
+    EXPECT_EQ(readBytes(path), pattern(100, 1));
+}
+
+// Through a symbolic link the file it points to gets the new bytes, by either way of writing,
+// and the link stays a link.
+TEST(WriteFileSafely, ThroughALinkReplacesTheFileItPointsTo) {
+    for (const auto fault : {FaultyOperations::Fault::None, FaultyOperations::Fault::NoTemporary}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        TempFolder folder;
+        std::filesystem::create_directory(folder.path() / "store");
+        const std::string stored = folder.file("store/m.bin");
+        writeBytes(stored, pattern(3000, 1));
+        ASSERT_EQ(::chmod(stored.c_str(), 0640), 0);
+        const std::string link = folder.file("m.bin");
+        std::filesystem::create_symlink("store/m.bin", link);
+        FaultyOperations ops(fault);
+        const auto written = writeFileSafely(link, pattern(4096, 2), ops);
+        ASSERT_TRUE(written.ok) << written.error;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(readBytes(stored), pattern(4096, 2));
+        EXPECT_EQ(modeOf(stored), 0640u);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"m.bin", "store"}));
+        EXPECT_EQ(std::filesystem::directory_iterator(folder.path() / "store")->path(), stored);
     }
 }

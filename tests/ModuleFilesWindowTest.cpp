@@ -1,14 +1,19 @@
+#include "CatalogueFiles.h"
 #include "ModuleBuilder.h"
 #include "ModuleFileFixture.h"
 #include "ModuleIo.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 using scandeck::CpuFamily;
@@ -37,6 +42,7 @@ class ModuleFilesWindowTest : public ModuleFileFixture {
 protected:
     void enableLogging() { control<QCheckBox>("LoggingEn")->setChecked(true); }
     QComboBox* cpuType() { return control<QComboBox>("CPUType"); }
+    std::string editorState();
 };
 
 } // namespace
@@ -71,6 +77,56 @@ TEST_F(ModuleFilesWindowTest, FromFileReadsTheModuleIntoTheList) {
     EXPECT_TRUE(boxes->errors.empty());
 }
 
+// A catalogue saved as "Unicode" names the rows in Cyrillic and colours them, in either byte
+// order.
+TEST_F(ModuleFilesWindowTest, UnicodeCatalogueGivesDescriptionsAndColours) {
+    // "Чтение" ("reading").
+    const std::string reading = "\xD0\xA7\xD1\x82\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5";
+    const std::string text =
+        "[SELFSCAN TESTS]\r\n0010=" + reading + "\r\n[TESTS COLOR]\r\n0010=0xFF0000\r\n";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian);
+        const std::string file = scandeck::testing::utf16File(text, bigEndian);
+        writeCatalogue(QByteArray(file.data(), static_cast<int>(file.size())));
+        loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+        const QAbstractItemModel* model = list()->model();
+        EXPECT_EQ(model->data(model->index(0, 9)).toString(),
+                  QString::fromUtf8(reading.data(), static_cast<int>(reading.size())));
+        EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QBrush>().color(),
+                  QColor(0, 0, 255));
+        EXPECT_EQ(model->data(model->index(1, 9)).toString(), QString());
+    }
+    EXPECT_TRUE(boxes->errors.empty());
+}
+
+// The checksum line after a load says so when the file is longer or shorter than a module.
+TEST_F(ModuleFilesWindowTest, ChecksumLineStatesASizeThatIsNoModules) {
+    std::vector<std::uint8_t> longer = moduleBytes();
+    longer.resize(9096, 0x11);
+    std::vector<std::uint8_t> shorter = moduleBytes();
+    shorter.resize(600);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {"module", moduleBytes(), QStringLiteral("Checksums: DSP in 8 of 8 sectors")},
+        {"longer", longer,
+         QStringLiteral("Checksums: DSP in 8 of 8 sectors (9096 bytes; a module has 4096)")},
+        {"shorter", shorter,
+         QStringLiteral("Checksums: only 1 of 8 sectors present in full \u2014 DSP in 1 "
+                        "(600 bytes; a module has 4096)")},
+    };
+    enableLogging();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFile(dataFile(QStringLiteral("m.bin"), c.bytes));
+        EXPECT_EQ(logMessages().last(), c.line);
+        EXPECT_EQ(cpuType()->toolTip(), c.line);
+    }
+}
+
 TEST_F(ModuleFilesWindowTest, CancelledOpenDoesNothing) {
     enableLogging();
     appendRows(2);
@@ -79,22 +135,131 @@ TEST_F(ModuleFilesWindowTest, CancelledOpenDoesNothing) {
     EXPECT_TRUE(logMessages().isEmpty());
 }
 
-TEST_F(ModuleFilesWindowTest, FileWithoutSignatureEmptiesTheListAndKeepsHeaderAndVersion) {
-    loadFile(dataFile(QStringLiteral("good.bin"), moduleBytes()));
-    const scandeck::ModuleHeader header = window().moduleHeader();
+// Everything a refused load must leave alone, as one text, so that a difference shows at once.
+std::string ModuleFilesWindowTest::editorState() {
+    QStringList lines;
+    for (int r = 0; r < table().rowCount(); ++r) {
+        const scandeck::ScriptRow& row = table().row(r);
+        QString line = QString::fromStdString(row.caption);
+        for (const std::string& text : row.subTexts) {
+            line += QLatin1Char('|') + QString::fromStdString(text);
+        }
+        const QVariant check =
+            list()->model()->data(list()->model()->index(r, 0), Qt::CheckStateRole);
+        lines << line + (row.marked ? QStringLiteral(" marked") : QString()) +
+                     (check.toInt() == Qt::Checked ? QStringLiteral(" checked") : QString());
+    }
+    lines << QStringLiteral("list rows %1").arg(list()->model()->rowCount());
+    lines << QStringLiteral("selected %1").arg(table().selectedIndex());
+    const QModelIndexList shownSelected = list()->selectionModel()->selectedRows();
+    lines << QStringLiteral("list selects %1")
+                 .arg(shownSelected.size() == 1 ? shownSelected.front().row() : -1);
+    QString header;
+    for (const std::uint16_t word : window().moduleHeader()) {
+        header += QStringLiteral(" %1").arg(word, 4, 16, QLatin1Char('0'));
+    }
+    lines << QStringLiteral("header") + header;
+    lines << QStringLiteral("version ") + versionShown();
+    lines << QStringLiteral("tips ") + cpuType()->toolTip() + QLatin1Char('/') +
+                 control<QLineEdit>("VersionSelf")->toolTip();
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// A file picked by mistake costs nothing: the edited script, its marks and selection, the
+// version shown, the header of the last load and the tooltips stay, and a save afterwards
+// writes the edited rows.
+TEST_F(ModuleFilesWindowTest, RefusedFileLeavesTheEditedScriptAsItWas) {
+    writeCatalogue("[SELFSCAN TESTS]\n0010=Read scan\n00F5=No operation\n");
+    loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+    table().setSelectedIndex(0);
+    trigger("NOP1");
+    table().setSubText(2, 1, "1234");
+    table().setSelectedIndex(1);
+    trigger("Before1");
+    table().setMarked(3, true);
+    table().setSelectedIndex(2);
+    ASSERT_EQ(table().rowCount(), 5);
+    const std::string before = editorState();
     enableLogging();
-    const QString path = dataFile(QStringLiteral("text.bin"), {'h', 'e', 'l', 'l', 'o'});
-    loadFile(path);
 
-    EXPECT_EQ(boxes->messages, std::vector<QString>{QStringLiteral("List of tests is corrupted!")});
-    EXPECT_EQ(table().rowCount(), 0);
-    EXPECT_EQ(window().moduleHeader(), header);
-    EXPECT_EQ(versionShown(), QStringLiteral("01234567"));
-    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("Reading script from file -> ") + path});
+    const QString fifo = dataPath(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ModuleBuilder other;
+    other.setVersion({'N', 'E', 'W', 'V', 'E', 'R', 'S', 'N'}).setScript(2);
+    std::vector<std::uint8_t> noWholeEntry = other.bytes();
+    noWholeEntry.resize(29); // the header and all but the last byte of the first entry
+    struct Case {
+        const char* name;
+        QString path;
+        QString message; // the message box
+        QString error;   // or the error box
+    };
+    const QString corrupted = QStringLiteral("List of tests is corrupted!");
+    const std::vector<Case> cases = {
+        {"the catalogue", exeDir() + QStringLiteral("DEDIrazud.ini"), corrupted, {}},
+        {"empty", dataFile(QStringLiteral("empty.bin"), {}), corrupted, {}},
+        {"byte-swapped signature",
+         dataFile(QStringLiteral("swapped.bin"), {0x55, 0xAA, 0x00, 0x1A}),
+         corrupted,
+         {}},
+        {"signature only",
+         dataFile(QStringLiteral("sig.bin"), {0xAA, 0x55, 0x1A, 0x00}),
+         corrupted,
+         {}},
+        {"header without a whole entry",
+         dataFile(QStringLiteral("head.bin"), noWholeEntry),
+         corrupted,
+         {}},
+        {"missing",
+         dataPath(QStringLiteral("gone.bin")),
+         {},
+         QStringLiteral("Cannot read the file %1: No such file or directory.")},
+        {"folder", dataFolder(), {}, QStringLiteral("Cannot read the file %1: Is a directory.")},
+        {"FIFO",
+         fifo,
+         {},
+         QStringLiteral("Cannot read the file %1: Is a named pipe, not a regular file.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->messages.clear();
+        boxes->errors.clear();
+        loadFile(c.path);
+        EXPECT_EQ(editorState(), before);
+        EXPECT_EQ(boxes->messages,
+                  c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
+        EXPECT_EQ(boxes->errors, c.error.isEmpty() ? std::vector<QString>{}
+                                                   : std::vector<QString>{c.error.arg(c.path)});
+        EXPECT_EQ(logMessages().last(), QStringLiteral("Reading script from file -> ") + c.path);
+    }
 
-    saveFile(dataPath(QStringLiteral("out.bin")));
-    EXPECT_TRUE(files->saveRequests.empty());
-    EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("out.bin"))));
+    cpuType()->setCurrentIndex(1);
+    const QString path = dataPath(QStringLiteral("out.bin"));
+    saveFile(path);
+    ModuleBuilder expected;
+    expected.setHeaderWord(2, 4)
+        .setEntry(0, {0x00F5, 1, 2, 3, 4, 5, 6, 7})
+        .setEntry(1, {0x00F5, 0, 0, 0, 0, 0, 0, 0})
+        .setEntry(2, {0x00F5, 0, 0, 0, 0, 0, 0, 0})
+        .setEntry(3, {0x0011, 0x1234, 0, 0, 0, 0, 0, 0xFFFF})
+        .setEntry(4, {0x0000, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(contentOf(path), expected.checksum(CpuFamily::Dsp).bytes());
+}
+
+// After a refused file the next good one loads as any load does.
+TEST_F(ModuleFilesWindowTest, GoodFileAfterARefusedOneLoadsInFull) {
+    loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+    table().setMarked(1, true);
+    loadFile(dataFile(QStringLiteral("text.bin"), {'h', 'e', 'l', 'l', 'o'}));
+    ModuleBuilder other;
+    other.setVersion({'O', 'T', 'H', 'E', 'R', 0, 0, 0}).setScript(1);
+    loadFile(dataFile(QStringLiteral("other.bin"), other.checksum(CpuFamily::PokerArdent).bytes()));
+    ASSERT_EQ(table().rowCount(), 2);
+    EXPECT_FALSE(table().row(1).marked);
+    EXPECT_EQ(table().selectedIndex(), 0);
+    EXPECT_EQ(versionShown(), QStringLiteral("OTHER"));
+    EXPECT_EQ(window().moduleHeader()[2], 2);
+    EXPECT_EQ(cpuType()->toolTip(), QStringLiteral("Checksums: Poker/Ardent in 8 of 8 sectors"));
 }
 
 // The name is shown as it is, markup and all; the boxes themselves show plain text.
@@ -218,6 +383,45 @@ TEST_F(ModuleFilesWindowTest, FailedWriteIsReportedWithTheNameAndReason) {
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral("<b>x<i>.bin"), QStringLiteral("m.bin")}));
     EXPECT_TRUE(boxes->messages.empty());
+}
+
+// A FIFO or a device node picked in the save dialog is named in the error and stays what it
+// was; nothing is written into it and no file takes its place.
+TEST_F(ModuleFilesWindowTest, SaveRefusesWhatIsNoRegularFile) {
+    loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+    const QString fifo = dataPath(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString path;
+        mode_t type;
+        QString reason;
+    };
+    std::vector<Case> cases = {
+        {fifo, S_IFIFO, QStringLiteral("Is a named pipe, not a regular file.")}};
+    // A node with the null device's numbers: harmless even if something were written to it.
+    const QString device = dataPath(QStringLiteral("null.bin"));
+    const bool deviceMade =
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    if (deviceMade) {
+        cases.push_back({device, S_IFCHR, QStringLiteral("Is a device, not a regular file.")});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        boxes->errors.clear();
+        saveFile(c.path);
+        EXPECT_EQ(boxes->errors, std::vector<QString>{QStringLiteral("Cannot write the file ") +
+                                                      c.path + QStringLiteral(": ") + c.reason});
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+    }
+    EXPECT_EQ(QDir(dataFolder())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .size(),
+              deviceMade ? 3 : 2);
+    if (!deviceMade) {
+        GTEST_SKIP() << "this process may not make device nodes; the FIFO was checked";
+    }
 }
 
 TEST_F(ModuleFilesWindowTest, RowsPastTheModulesRoomAreReportedAfterTheWrite) {

@@ -162,28 +162,107 @@ TEST(LoadScriptFromModule, VersionTextEndsAtTheFirstZeroByteAndReadsAsCp1251) {
     }
 }
 
-TEST(LoadScriptFromModule, FileWithoutSignatureEmptiesTheTableAndKeepsTheHeader) {
+// Counts what the table tells its view.
+class CountingListener : public scandeck::ScriptTableListener {
+public:
+    void rowsAboutToBeInserted(int, int) override { ++calls; }
+    void rowsInserted() override { ++calls; }
+    void rowsAboutToBeRemoved(int, int) override { ++calls; }
+    void rowsRemoved() override { ++calls; }
+    void aboutToClear() override { ++calls; }
+    void cleared() override { ++calls; }
+    void rowsChanged(int, int) override { ++calls; }
+    void selectionChanged(int) override { ++calls; }
+    int calls = 0;
+};
+
+// Without the signature, or with it but without one whole entry, nothing changes: not the
+// rows, their marks, the selection or the header, and the view hears of nothing.
+TEST(LoadScriptFromModule, RefusedDataChangesNothing) {
+    const std::vector<std::uint8_t> module = ModuleBuilder().setScript(3).bytes();
     const std::vector<std::vector<std::uint8_t>> refused = {
         {0x55, 0xAA, 0x00, 0x1A, 0, 0, 0, 0}, // halves byte-swapped
-        {0xAA, 0x55, 0x1A, 0x01, 0, 0, 0, 0}, {}, {0xAA}, {0xAA, 0x55, 0x1A},
+        {0xAA, 0x55, 0x1A, 0x01, 0, 0, 0, 0},
+        {},
+        {0xAA},
+        {0xAA, 0x55, 0x1A},
+        {module.begin(), module.begin() + 4},
+        {module.begin(), module.begin() + 14},
+        {module.begin(), module.begin() + 29},
     };
     for (const auto& bytes : refused) {
         SCOPED_TRACE(bytes.size());
         Loaded loaded;
         loaded.table = tableOfEntries(3);
+        loaded.table.setMarked(2, true);
         loaded.table.setSelectedIndex(1);
         loaded.header = kHeader;
+        CountingListener listener;
+        loaded.table.setListener(&listener);
         loaded.outcome = scandeck::LoadScriptFromModule(bytes.data(), bytes.size(), loaded.table,
                                                         loaded.header, {});
         EXPECT_FALSE(loaded.outcome.accepted);
-        EXPECT_EQ(loaded.table.rowCount(), 0);
-        EXPECT_EQ(loaded.table.selectedIndex(), -1);
+        ASSERT_EQ(loaded.table.rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(rowWords(loaded.table, r), entryTexts(entryFor(static_cast<std::size_t>(r))));
+        }
+        EXPECT_TRUE(loaded.table.row(2).marked);
+        EXPECT_EQ(loaded.table.selectedIndex(), 1);
         EXPECT_EQ(loaded.header, kHeader);
+        EXPECT_EQ(listener.calls, 0);
     }
 }
 
-// A file that ends early keeps the rows whose slot it holds in full; header bytes it lacks
-// read as zero and the version text has only the bytes present.
+TEST(LoadScriptFromModule, AcceptedDataReplacesRowsMarksAndSelection) {
+    Loaded loaded;
+    loaded.table = tableOfEntries(5);
+    loaded.table.setMarked(0, true);
+    loaded.table.setSelectedIndex(4);
+    const std::vector<std::uint8_t> bytes = ModuleBuilder().setScript(1).bytes();
+    loaded.outcome =
+        scandeck::LoadScriptFromModule(bytes.data(), bytes.size(), loaded.table, loaded.header, {});
+    ASSERT_TRUE(loaded.outcome.accepted);
+    ASSERT_EQ(loaded.table.rowCount(), 2);
+    EXPECT_FALSE(loaded.table.row(0).marked);
+    EXPECT_EQ(loaded.table.selectedIndex(), 0);
+    EXPECT_EQ(loaded.header[2], 2);
+}
+
+// The reader behind the load (and behind the tool's show) gives what a file too short for an
+// entry holds: no rows, header bytes it lacks read as zero, the version bytes present.
+TEST(ReadModuleScript, FileWithoutWholeEntryGivesItsHeaderAndVersion) {
+    const std::vector<std::uint8_t> full = ModuleBuilder().setHeaderWord(2, 9).setScript(2).bytes();
+    struct Case {
+        std::size_t size;
+        ModuleHeader header;
+        std::string version;
+    };
+    const std::vector<Case> cases = {
+        {4, {0x55AA, 0x001A, 0, 0, 0, 0, 0}, ""},
+        {5, {0x55AA, 0x001A, 0, 0, 0, 0, 0}, ""},
+        {7, {0x55AA, 0x001A, 0, 0x0030, 0, 0, 0}, "0"},
+        {13, {0x55AA, 0x001A, 0, 0x3130, 0x3332, 0x3534, 0x0036}, "0123456"},
+        {14, {0x55AA, 0x001A, 0, 0x3130, 0x3332, 0x3534, 0x3736}, "01234567"},
+        {29, {0x55AA, 0x001A, 0, 0x3130, 0x3332, 0x3534, 0x3736}, "01234567"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::vector<std::uint8_t> bytes(full.begin(),
+                                              full.begin() + static_cast<long>(c.size));
+        const auto script = scandeck::readModuleScript(bytes.data(), bytes.size(), {});
+        ASSERT_TRUE(script.ok()) << script.error();
+        EXPECT_TRUE(script->rows.empty());
+        EXPECT_TRUE(script->truncated);
+        EXPECT_EQ(script->header, c.header);
+        EXPECT_EQ(script->versionText, c.version);
+    }
+    const std::uint8_t text[] = {'h', 'e', 'l', 'l', 'o'};
+    const auto refused = scandeck::readModuleScript(text, sizeof text, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "not a script module (it does not begin with AA 55 1A 00)");
+}
+
+// A file that ends early keeps the rows whose slot it holds in full.
 TEST(LoadScriptFromModule, ShortFileKeepsWhatItHoldsInFull) {
     const std::vector<std::uint8_t> full =
         ModuleBuilder().setHeaderWord(2, 0x0777).setScript(40).checksum(CpuFamily::Dsp).bytes();
@@ -194,12 +273,6 @@ TEST(LoadScriptFromModule, ShortFileKeepsWhatItHoldsInFull) {
         std::string version;
     };
     const std::vector<Case> cases = {
-        {4, 0, {0x55AA, 0x001A, 0, 0, 0, 0, 0}, ""},
-        {5, 0, {0x55AA, 0x001A, 0, 0, 0, 0, 0}, ""},
-        {7, 0, {0x55AA, 0x001A, 0, 0x0030, 0, 0, 0}, "0"},
-        {13, 0, {0x55AA, 0x001A, 0, 0x3130, 0x3332, 0x3534, 0x0036}, "0123456"},
-        {14, 0, {0x55AA, 0x001A, 0, 0x3130, 0x3332, 0x3534, 0x3736}, "01234567"},
-        {29, 0, {0x55AA, 0x001A, 0, 0x3130, 0x3332, 0x3534, 0x3736}, "01234567"},
         {30, 1, {0x55AA, 0x001A, 1, 0x3130, 0x3332, 0x3534, 0x3736}, "01234567"},
         {45, 1, {0x55AA, 0x001A, 1, 0x3130, 0x3332, 0x3534, 0x3736}, "01234567"},
         {509, 30, {0x55AA, 0x001A, 30, 0x3130, 0x3332, 0x3534, 0x3736}, "01234567"},
@@ -212,13 +285,11 @@ TEST(LoadScriptFromModule, ShortFileKeepsWhatItHoldsInFull) {
         ASSERT_TRUE(loaded->outcome.accepted);
         EXPECT_TRUE(loaded->outcome.truncated);
         EXPECT_EQ(loaded->table.rowCount(), c.rows);
-        EXPECT_EQ(loaded->table.selectedIndex(), c.rows > 0 ? 0 : -1);
+        EXPECT_EQ(loaded->table.selectedIndex(), 0);
         EXPECT_EQ(loaded->header, c.header);
         EXPECT_EQ(loaded->outcome.versionText, c.version);
-        if (c.rows > 0) {
-            EXPECT_EQ(rowWords(loaded->table, c.rows - 1),
-                      entryTexts(entryFor(static_cast<std::size_t>(c.rows - 1))));
-        }
+        EXPECT_EQ(rowWords(loaded->table, c.rows - 1),
+                  entryTexts(entryFor(static_cast<std::size_t>(c.rows - 1))));
     }
 }
 

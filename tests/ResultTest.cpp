@@ -1,7 +1,6 @@
 #include "Result.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 

@@ -25,6 +25,7 @@ ScriptTable tableOf(int rows) {
 
 std::vector<std::string> captions(const ScriptTable& table) {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(table.rowCount()));
     for (int i = 0; i < table.rowCount(); ++i) {
         out.push_back(table.row(i).caption);
     }

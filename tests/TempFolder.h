@@ -35,7 +35,7 @@ public:
     std::string file(const std::string& name) const { return (m_path / name).string(); }
     /// Writes `bytes` to `name`, replacing its content in place, and returns its path.
     std::string write(const std::string& name, const std::string& bytes) const {
-        const std::string path = file(name);
+        std::string path = file(name);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
         if (!out.good()) {

@@ -99,6 +99,50 @@ TEST(TestCatalogue, NamesABadColourValueInTheError) {
     }
 }
 
+// "Нет операции" ("no operation") and "Чтение поверхности" ("surface read").
+const std::string kNoOperationRu =
+    "\xD0\x9D\xD0\xB5\xD1\x82 \xD0\xBE\xD0\xBF\xD0\xB5\xD1\x80\xD0\xB0\xD1\x86\xD0\xB8\xD0\xB8";
+const std::string kSurfaceReadRu =
+    "\xD0\xA7\xD1\x82\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
+    "\xD0\xBF\xD0\xBE\xD0\xB2\xD0\xB5\xD1\x80\xD1\x85\xD0\xBD\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8";
+
+// A catalogue that Notepad saved as "Unicode" (either byte order) gives its Cyrillic
+// descriptions and its colours like any other.
+TEST(TestCatalogue, ReadsAUnicodeCatalogueOfEitherByteOrder) {
+    const std::string text = "; saved as Unicode\r\n"
+                             "[Selfscan Tests]\r\n"
+                             "00F5=" +
+                             kNoOperationRu +
+                             "\r\n"
+                             "  0010 = \"" +
+                             kSurfaceReadRu +
+                             "\"  \r\n"
+                             "[TESTS COLOR]\r\n"
+                             "01F5=255\r\n"
+                             "a1=xFF\r\n"
+                             "E1=\r\n"
+                             "B1=FFFFFF\r\n";
+    const TempFolder folder;
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const TestCatalogue catalogue(
+            folder.write("DEDIrazud.ini", scandeck::testing::utf16File(text, bigEndian)));
+        EXPECT_EQ(catalogue.LookUpDescription("01F5"), kNoOperationRu);
+        EXPECT_EQ(catalogue.LookUpDescription("0010"), kSurfaceReadRu);
+        EXPECT_EQ(catalogue.LookUpDescription("0011"), "");
+        EXPECT_EQ(catalogue.LookUpColor("01F5"), kRed);
+        EXPECT_EQ(catalogue.LookUpColor("A1"), kRed);
+        EXPECT_EQ(catalogue.LookUpColor("E1"), std::nullopt);
+        EXPECT_EQ(catalogue.LookUpColor("C0"), kWhite);
+        try {
+            catalogue.LookUpColor("B1");
+            ADD_FAILURE() << "B1 gave a colour";
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(error.what(), "'FFFFFF' is not a valid integer value");
+        }
+    }
+}
+
 TEST(TestCatalogue, WithoutAFileDescriptionsAreEmptyAndRowsWhite) {
     const TempFolder folder;
     const TestCatalogue catalogue(folder.file("DEDIrazud.ini"));

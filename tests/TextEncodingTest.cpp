@@ -24,6 +24,38 @@ TEST(TextEncoding, DecodesWindowsTextByItsForm) {
     }
 }
 
+TEST(TextEncoding, ReadsUtf16ByItsByteOrderMark) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {"little-endian", std::string("\xFF\xFE[\0S\0]\0", 8), "[S]"},
+        {"big-endian", std::string("\xFE\xFF\0[\0S\0]", 8), "[S]"},
+        {"cyrillic", std::string("\xFF\xFE\x22\x04\x35\x04", 6), "\xD0\xA2\xD0\xB5"},
+        {"surrogate pair", std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6), "\xF0\x9F\x98\x80"},
+        {"lone high surrogate", std::string("\xFF\xFE\x3D\xD8\x41\0", 6),
+         "\xEF\xBF\xBD"
+         "A"},
+        {"lone low surrogate", std::string("\xFF\xFE\x00\xDE", 4), "\xEF\xBF\xBD"},
+        {"last odd byte",
+         std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         "A\xEF\xBF\xBD"},
+        {"mark only", "\xFF\xFE", ""},
+        {"zero unit kept", std::string("\xFF\xFE\0\0A\0", 6), std::string("\0A", 2)},
+        // Without a mark, UTF-16 is read as any other bytes: no section or key is found in it.
+        {"no mark", std::string("[\0S\0]\0", 6), std::string("[\0S\0]\0", 6)},
+    };
+    for (const auto& c : cases) {
+        const std::string decoded = scandeck::decodeWindowsText(c.bytes);
+        EXPECT_EQ(decoded, c.utf8) << c.name;
+        EXPECT_TRUE(scandeck::isValidUtf8(decoded)) << c.name;
+    }
+}
+
 TEST(TextEncoding, RejectsMalformedUtf8) {
     const std::vector<std::string> malformed = {
         "\xC0\xAF",         // overlong slash

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -101,7 +103,7 @@ TEST(ScandeckTool, ShowPrintsHeaderTableAndVerdict) {
                        "Header: 55AA 001A 0009 3130 3332 3534 3736\n"
                        "Rows: 3\n"
                        "PN#  ID   P1   P2   P3   P4   P5   P6   P7   Description\n"
-                       "00   0010 0001 0002 0003 0004 0005 0006 0007 Read \"fast\"\tscan\n"
+                       "00   0010 0001 0002 0003 0004 0005 0006 0007 Read \"fast\"\\x09scan\n"
                        "01   00F5 0000 0000 0000 0000 0000 0000 0000 No operation\n"
                        "02   0000 0000 0000 0000 0000 0000 0000 0000\n"
                        "Checksums: DSP in 8 of 8 sectors\n");
@@ -116,7 +118,7 @@ TEST(ScandeckTool, ShowJsonEscapesTexts) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
         run.out,
-        "{\"file\":\"m \\\"1\\\".bin\",\"version\":\"01234567\","
+        "{\"file\":\"m \\\"1\\\".bin\",\"bytes\":4096,\"version\":\"01234567\","
         "\"header\":[\"55AA\",\"001A\",\"0009\",\"3130\",\"3332\",\"3534\",\"3736\"],"
         "\"truncated\":false,\"rows\":["
         "{\"pn\":\"00\",\"id\":\"0010\",\"params\":[\"0001\",\"0002\",\"0003\",\"0004\","
@@ -201,7 +203,8 @@ TEST(ScandeckTool, VerifyExitCodeTellsConsistentInconsistentAndUnreadable) {
     EXPECT_EQ(run.out, "dsp.bin: Checksums: DSP in 8 of 8 sectors\n"
                        "mixed.bin: Checksums: mixed \u2014 Poker/Ardent in 2, DSP in 6 of 8 "
                        "sectors\n"
-                       "short.bin: Checksums: not checked, the file holds no full sector\n");
+                       "short.bin: 300 bytes; a module has 4096. Checksums: not checked, the file "
+                       "holds no full sector\n");
     EXPECT_EQ(run.err, "scandeck-tool: gone.bin: No such file or directory\n");
 }
 
@@ -211,14 +214,15 @@ TEST(ScandeckTool, VerifyJsonListsEveryFile) {
     const ToolRun run =
         runTool(folder, {"verify", "--json", "poker.bin", "gone.bin", "odd\xFF\x01.bin"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "[{\"file\":\"poker.bin\",\"checksums\":{\"summary\":\"poker-ardent\","
-                       "\"text\":\"Checksums: Poker/Ardent in 8 of 8 sectors\",\"sectors\":["
-                       "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\","
-                       "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\"]}},"
-                       "{\"file\":\"gone.bin\",\"error\":\"gone.bin: No such file or "
-                       "directory\"},"
-                       "{\"file\":\"odd\xEF\xBF\xBD\\u0001.bin\",\"error\":\"odd\xEF\xBF\xBD"
-                       "\\u0001.bin: No such file or directory\"}]\n");
+    EXPECT_EQ(run.out,
+              "[{\"file\":\"poker.bin\",\"bytes\":4096,\"checksums\":{\"summary\":\"poker-ardent\","
+              "\"text\":\"Checksums: Poker/Ardent in 8 of 8 sectors\",\"sectors\":["
+              "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\","
+              "\"poker-ardent\",\"poker-ardent\",\"poker-ardent\",\"poker-ardent\"]}},"
+              "{\"file\":\"gone.bin\",\"error\":\"gone.bin: No such file or "
+              "directory\"},"
+              "{\"file\":\"odd\xEF\xBF\xBD\\u0001.bin\",\"error\":\"odd\xEF\xBF\xBD"
+              "\\u0001.bin: No such file or directory\"}]\n");
 }
 
 TEST(ScandeckTool, ModuleSavedByTheEditorVerifiesForItsFamily) {
@@ -272,9 +276,9 @@ TEST(ScandeckTool, RechecksumRefusesWhatIsNoFullModule) {
     };
     const std::vector<Case> cases = {
         {{"short.bin", "--family", "dsp", "-o", "old.bin"},
-         "scandeck-tool: short.bin: not a 4096-byte module (4095 bytes)\n"},
+         "scandeck-tool: short.bin: 4095 bytes; a module has 4096\n"},
         {{"long.bin", "--family", "dsp", "-o", "old.bin"},
-         "scandeck-tool: long.bin: not a 4096-byte module (longer)\n"},
+         "scandeck-tool: long.bin: 4097 bytes; a module has 4096\n"},
         {{"m.bin", "--family", "arm", "-o", "old.bin"},
          "scandeck-tool: rechecksum: unknown family 'arm' (use poker-ardent or dsp)\n"},
         {{"m.bin", "--family", "dsp"},
@@ -291,4 +295,131 @@ TEST(ScandeckTool, RechecksumRefusesWhatIsNoFullModule) {
         EXPECT_EQ(run.err, c.err);
     }
     EXPECT_EQ(readBytes(folder.file("old.bin")), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+// A file that is not exactly a module's size is no module as the drive takes it: verify says
+// so and exits 1, show states the size, rechecksum refuses it.
+TEST(ScandeckTool, OneViewOfAModulesSize) {
+    TempFolder folder;
+    std::vector<std::uint8_t> longer = smallModule();
+    longer.resize(9096, 0x11);
+    writeBytes(folder.file("long.bin"), longer);
+    std::vector<std::uint8_t> shorter = smallModule();
+    shorter.resize(1100);
+    writeBytes(folder.file("short.bin"), shorter);
+    writeBytes(folder.file("m.bin"), smallModule());
+
+    const ToolRun verified = runTool(folder, {"verify", "m.bin", "long.bin", "short.bin"});
+    EXPECT_EQ(verified.exitCode, 1);
+    EXPECT_EQ(verified.err, "");
+    EXPECT_EQ(verified.out, "m.bin: Checksums: DSP in 8 of 8 sectors\n"
+                            "long.bin: 9096 bytes; a module has 4096. Checksums: DSP in 8 of 8 "
+                            "sectors\n"
+                            "short.bin: 1100 bytes; a module has 4096. Checksums: only 2 of 8 "
+                            "sectors present in full \u2014 DSP in 2\n");
+    EXPECT_EQ(runTool(folder, {"verify", "long.bin"}).exitCode, 1);
+    EXPECT_EQ(runTool(folder, {"verify", "m.bin"}).exitCode, 0);
+
+    const ToolRun json = runTool(folder, {"verify", "--json", "long.bin"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.out.substr(0, json.out.find(",\"checksums\"")),
+              "[{\"file\":\"long.bin\",\"bytes\":9096,\"size\":\"9096 bytes; a module has 4096\"");
+
+    const ToolRun shown = runTool(folder, {"show", "long.bin"});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.out.substr(0, shown.out.find("Header:")),
+              "File: long.bin\nSize: 9096 bytes; a module has 4096\nVersion: 01234567\n");
+    EXPECT_EQ(runTool(folder, {"show", "m.bin"}).out.substr(0, 29),
+              "File: m.bin\nVersion: 01234567");
+    const ToolRun shownJson = runTool(folder, {"show", "--json", "short.bin"});
+    EXPECT_EQ(shownJson.out.substr(0, shownJson.out.find(",\"version\"")),
+              "{\"file\":\"short.bin\",\"bytes\":1100,\"size\":\"1100 bytes; a module has 4096\"");
+
+    const ToolRun rechecksummed =
+        runTool(folder, {"rechecksum", "long.bin", "--family", "dsp", "-o", "out.bin"});
+    EXPECT_EQ(rechecksummed.exitCode, 2);
+    EXPECT_EQ(rechecksummed.err, "scandeck-tool: long.bin: 9096 bytes; a module has 4096\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.bin")));
+}
+
+// rechecksum writes only regular files: a FIFO, a folder or a device node given as OUT is
+// refused with its name and stays what it was.
+TEST(ScandeckTool, RechecksumRefusesAnOutputThatIsNoRegularFile) {
+    TempFolder folder;
+    writeBytes(folder.file("m.bin"), smallModule());
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.file("dir").c_str(), 0755), 0);
+    struct Case {
+        std::string out;
+        mode_t type;
+        std::string err;
+    };
+    std::vector<Case> cases = {
+        {"pipe", S_IFIFO, "scandeck-tool: pipe: Is a named pipe, not a regular file\n"},
+        {"dir", S_IFDIR, "scandeck-tool: dir: Is a directory\n"},
+    };
+    // The null device's numbers: harmless even if something were written to the node.
+    const bool deviceMade =
+        ::mknod(folder.file("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    if (deviceMade) {
+        cases.push_back(
+            {"null", S_IFCHR, "scandeck-tool: null: Is a device, not a regular file\n"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const ToolRun run =
+            runTool(folder, {"rechecksum", "m.bin", "--family", "dsp", "-o", c.out});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.file(c.out).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+        if (deviceMade && c.type == S_IFCHR) {
+            EXPECT_EQ(info.st_rdev, ::makedev(1, 3));
+        }
+    }
+    EXPECT_EQ(folder.names().size(), deviceMade ? 4u : 3u);
+    if (!deviceMade) {
+        GTEST_SKIP() << "this process may not make device nodes; the FIFO and folder were checked";
+    }
+}
+
+// Texts from files reach a terminal with their control characters escaped: the version text,
+// descriptions and file names in the plain output and in errors. JSON has its own escapes.
+TEST(ScandeckTool, TextsFromFilesAreEscapedForTheTerminal) {
+    TempFolder folder;
+    ModuleBuilder module;
+    // ESC [ 2 J clears the screen, BEL rings; 0x98 is U+0098, a C1 control, in code page 1251.
+    module.setVersion({0x1B, '[', '2', 'J', 0x07, 'O', 'K', 0x98})
+        .setEntry(0, {0x0010, 0, 0, 0, 0, 0, 0, 0})
+        .setEntry(1, {0x0000, 0, 0, 0, 0, 0, 0, 0})
+        .checksum(CpuFamily::Dsp);
+    const std::string name = "m\x1b[8m.bin";
+    writeBytes(folder.file(name), module.bytes());
+    writeText(folder.file("cat.ini"), "[SELFSCAN TESTS]\r\n0010=Read\x1b]0;title\x07 \xC2\x9B"
+                                      "1m scan\r\n");
+
+    const ToolRun shown = runTool(folder, {"show", name, "--catalogue", "cat.ini"});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.out, "File: m\\x1b[8m.bin\n"
+                         "Version: \\x1b[2J\\x07OK\\u0098\n"
+                         "Header: 55AA 001A 0000 5B1B 4A32 4F07 984B\n"
+                         "Rows: 2\n"
+                         "PN#  ID   P1   P2   P3   P4   P5   P6   P7   Description\n"
+                         "00   0010 0000 0000 0000 0000 0000 0000 0000 "
+                         "Read\\x1b]0;title\\x07 \\u009b1m scan\n"
+                         "01   0000 0000 0000 0000 0000 0000 0000 0000\n"
+                         "Checksums: DSP in 8 of 8 sectors\n");
+
+    const ToolRun json = runTool(folder, {"show", "--json", name, "--catalogue", "cat.ini"});
+    EXPECT_EQ(json.out.substr(0, json.out.find(",\"header\"")),
+              "{\"file\":\"m\\u001B[8m.bin\",\"bytes\":4096,"
+              "\"version\":\"\\u001B[2J\\u0007OK\\u0098\"");
+    EXPECT_NE(json.out.find("\"description\":\"Read\\u001B]0;title\\u0007 \\u009B1m scan\""),
+              std::string::npos);
+
+    const ToolRun verified = runTool(folder, {"verify", name, "gone\x07\xFF.bin"});
+    EXPECT_EQ(verified.out, "m\\x1b[8m.bin: Checksums: DSP in 8 of 8 sectors\n");
+    EXPECT_EQ(verified.err, "scandeck-tool: gone\\x07\\xff.bin: No such file or directory\n");
 }

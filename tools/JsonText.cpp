@@ -6,73 +6,58 @@
 
 namespace {
 
-void appendEscaped(std::string& out, char c) {
-    switch (c) {
-    case '"':
+// JSON's own short escapes; every other control character, DEL and the C1 controls as \uNNNN,
+// so that the output is also safe to show on a terminal.
+void appendEscaped(std::string& out, char32_t cp) {
+    switch (cp) {
+    case U'"':
         out += "\\\"";
         return;
-    case '\\':
+    case U'\\':
         out += "\\\\";
         return;
-    case '\b':
+    case U'\b':
         out += "\\b";
         return;
-    case '\f':
+    case U'\f':
         out += "\\f";
         return;
-    case '\n':
+    case U'\n':
         out += "\\n";
         return;
-    case '\r':
+    case U'\r':
         out += "\\r";
         return;
-    case '\t':
+    case U'\t':
         out += "\\t";
         return;
     default:
         break;
     }
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20) {
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
         char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(byte));
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(cp));
         out += escape;
         return;
     }
-    out.push_back(c);
-}
-
-// File names may hold any bytes; JSON needs valid UTF-8, so each byte that starts no valid
-// sequence is replaced.
-std::string validUtf8(std::string_view text) {
-    if (scandeck::isValidUtf8(text)) {
-        return std::string(text);
-    }
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t length = 1;
-        while (length <= 4 && i + length <= text.size() &&
-               !scandeck::isValidUtf8(text.substr(i, length))) {
-            ++length;
-        }
-        if (length <= 4 && i + length <= text.size()) {
-            out += text.substr(i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
+    scandeck::appendUtf8(out, cp);
 }
 
 } // namespace
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
-    for (const char c : validUtf8(text)) {
-        appendEscaped(out, c);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        const std::size_t length = scandeck::utf8SequenceAt(text.substr(i), cp);
+        // File names may hold any bytes; JSON needs valid UTF-8, so each byte that starts no
+        // valid sequence is replaced.
+        if (length == 0) {
+            cp = 0xFFFD;
+        }
+        appendEscaped(out, cp);
+        i += length == 0 ? 1 : length;
     }
     out += '"';
     return out;

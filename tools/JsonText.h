@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-/// `text` as a JSON string literal, quotes included; control characters are escaped and bytes
-/// that are no valid UTF-8 become U+FFFD.
+/// `text` as a JSON string literal, quotes included; control characters (C0, DEL and C1) are
+/// escaped and bytes that are no valid UTF-8 become U+FFFD.
 std::string jsonString(std::string_view text);
 
 /// A JSON array of the string literals of `items`.

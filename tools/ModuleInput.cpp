@@ -3,25 +3,34 @@
 #include "JsonText.h"
 #include "ModuleFile.h"
 #include "SectorChecksum.h"
+#include "TerminalText.h"
 
 #include <iostream>
 
-std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path,
-                                                         std::size_t maxBytes, std::string& error) {
+scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
     scandeck::FileReadResult read = scandeck::readFileHead(path, maxBytes);
     if (!read.ok) {
-        error = path + ": " + read.error;
-        return std::nullopt;
+        return scandeck::failure(path + ": " + read.error);
     }
     if (!scandeck::HasModuleSignature(read.bytes.data(), read.bytes.size())) {
-        error = path + ": not a script module (it does not begin with AA 55 1A 00)";
+        return scandeck::failure(path +
+                                 ": not a script module (it does not begin with AA 55 1A 00)");
+    }
+    return ModuleFileHead{std::move(read.bytes), read.fileSize};
+}
+
+std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path,
+                                                         std::size_t maxBytes, std::string& error) {
+    scandeck::Result<ModuleFileHead> head = readModuleFile(path, maxBytes);
+    if (!head) {
+        error = head.error();
         return std::nullopt;
     }
-    return std::move(read.bytes);
+    return std::move(head.value().bytes);
 }
 
 void printError(const std::string& message) {
-    std::cerr << "scandeck-tool: " << message << '\n';
+    std::cerr << "scandeck-tool: " << terminalText(message) << '\n';
 }
 
 std::string summaryName(scandeck::ChecksumSummary summary) {

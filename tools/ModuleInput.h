@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleVerify.h"
+#include "Result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,12 +9,24 @@
 #include <string>
 #include <vector>
 
+/// The head of a module file as a command reads it.
+struct ModuleFileHead {
+    /// The file's first bytes, at most as many as asked for.
+    std::vector<std::uint8_t> bytes;
+    /// The size of the whole file in bytes.
+    std::uint64_t fileSize = 0;
+};
+
+/// The first `maxBytes` of the module file at `path` and its size, or a one-line reason that
+/// names the file when it cannot be read or lacks the signature.
+scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes);
+
 /// The first `maxBytes` of the module file at `path`, or nothing, with `error` set to a
 /// one-line reason that names the file, when it cannot be read or lacks the signature.
 std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path,
                                                          std::size_t maxBytes, std::string& error);
 
-/// Prints "scandeck-tool: " + `message` to standard error.
+/// Prints "scandeck-tool: " + `message` to standard error, its control characters escaped.
 void printError(const std::string& message);
 
 /// Short name of a summary for JSON and scripts: "poker-ardent", "dsp", "mixed", ...

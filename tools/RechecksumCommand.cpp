@@ -2,6 +2,7 @@
 #include "ModuleFile.h"
 #include "ModuleInput.h"
 #include "ModuleLayout.h"
+#include "ModuleVerify.h"
 #include "SectorChecksum.h"
 #include "ToolCommands.h"
 
@@ -54,21 +55,20 @@ int runRechecksumCommand(const std::vector<std::string>& args) {
         return kExitFailure;
     }
     const std::string& file = parsed->files.front();
-    auto bytes = readModuleBytes(file, scandeck::layout::kModuleBytes + 1, error);
-    if (!bytes) {
-        printError(error);
+    // One byte more than a module tells a longer file from a module.
+    scandeck::Result<ModuleFileHead> head =
+        readModuleFile(file, scandeck::layout::kModuleBytes + 1);
+    if (!head) {
+        printError(head.error());
         return kExitFailure;
     }
-    if (bytes->size() != scandeck::layout::kModuleBytes) {
-        printError(file + ": not a 4096-byte module (" +
-                   (bytes->size() > scandeck::layout::kModuleBytes
-                        ? std::string("longer")
-                        : std::to_string(bytes->size()) + " bytes") +
-                   ")");
+    if (!scandeck::hasModuleSize(head->fileSize)) {
+        printError(file + ": " + scandeck::describeModuleSize(head->fileSize));
         return kExitFailure;
     }
-    rechecksum(*bytes, *family);
-    const scandeck::FileWriteResult written = scandeck::writeFileSafely(*parsed->output, *bytes);
+    std::vector<std::uint8_t>& bytes = head.value().bytes;
+    rechecksum(bytes, *family);
+    const scandeck::FileWriteResult written = scandeck::writeFileSafely(*parsed->output, bytes);
     if (!written.ok) {
         printError(*parsed->output + ": " + written.error);
         return kExitFailure;

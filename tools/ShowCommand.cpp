@@ -4,6 +4,7 @@
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
+#include "TerminalText.h"
 #include "TestCatalogue.h"
 #include "ToolCommands.h"
 #include "WordText.h"
@@ -15,9 +16,9 @@ namespace {
 
 struct ShownModule {
     std::string file;
+    std::uint64_t fileSize = 0;
     scandeck::ModuleHeader fileHeader{};
-    scandeck::LoadOutcome outcome;
-    scandeck::ScriptTable table;
+    scandeck::ModuleScript script;
     scandeck::ModuleVerification verification;
 };
 
@@ -37,23 +38,27 @@ std::string joined(const std::vector<std::string>& texts) {
     return out;
 }
 
+// Texts from the file (its name, version text and the descriptions) are escaped: a crafted
+// module must not reach the terminal's control sequences.
 void printText(const ShownModule& shown) {
-    std::cout << "File: " << shown.file << '\n'
-              << "Version: " << shown.outcome.versionText << '\n'
+    std::cout << "File: " << terminalText(shown.file) << '\n';
+    if (!scandeck::hasModuleSize(shown.fileSize)) {
+        std::cout << "Size: " << scandeck::describeModuleSize(shown.fileSize) << '\n';
+    }
+    std::cout << "Version: " << terminalText(shown.script.versionText) << '\n'
               << "Header: " << joined(headerTexts(shown.fileHeader)) << '\n'
-              << "Rows: " << shown.table.rowCount() << '\n';
-    if (shown.outcome.truncated) {
+              << "Rows: " << shown.script.rows.size() << '\n';
+    if (shown.script.truncated) {
         std::cout << "Note: the file ends before the script's terminator\n";
     }
     std::cout << "PN#  ID   P1   P2   P3   P4   P5   P6   P7   Description\n";
-    for (int r = 0; r < shown.table.rowCount(); ++r) {
-        const scandeck::ScriptRow& row = shown.table.row(r);
+    for (const scandeck::ScriptRow& row : shown.script.rows) {
         std::string line = row.caption;
         line.resize(std::max<std::size_t>(line.size() + 1, 5), ' ');
         for (std::size_t k = 0; k < scandeck::layout::kSlotWords; ++k) {
             line += row.subTexts[k] + ' ';
         }
-        line += row.subTexts[scandeck::ScriptRow::kDescription];
+        line += terminalText(row.subTexts[scandeck::ScriptRow::kDescription]);
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
         }
@@ -63,16 +68,20 @@ void printText(const ShownModule& shown) {
 }
 
 void printJson(const ShownModule& shown) {
-    std::string out = "{\"file\":" + jsonString(shown.file) +
-                      ",\"version\":" + jsonString(shown.outcome.versionText) +
-                      ",\"header\":" + jsonStringArray(headerTexts(shown.fileHeader)) +
-                      ",\"truncated\":" + (shown.outcome.truncated ? "true" : "false") +
-                      ",\"rows\":[";
-    for (int r = 0; r < shown.table.rowCount(); ++r) {
-        const scandeck::ScriptRow& row = shown.table.row(r);
+    std::string out =
+        "{\"file\":" + jsonString(shown.file) + ",\"bytes\":" + std::to_string(shown.fileSize);
+    if (!scandeck::hasModuleSize(shown.fileSize)) {
+        out += ",\"size\":" + jsonString(scandeck::describeModuleSize(shown.fileSize));
+    }
+    out += ",\"version\":" + jsonString(shown.script.versionText) +
+           ",\"header\":" + jsonStringArray(headerTexts(shown.fileHeader)) +
+           ",\"truncated\":" + (shown.script.truncated ? "true" : "false") + ",\"rows\":[";
+    bool first = true;
+    for (const scandeck::ScriptRow& row : shown.script.rows) {
         const std::vector<std::string> params(row.subTexts.begin() + 1,
                                               row.subTexts.begin() + scandeck::layout::kSlotWords);
-        out += (r > 0 ? "," : "");
+        out += (first ? "" : ",");
+        first = false;
         out += "{\"pn\":" + jsonString(row.caption) +
                ",\"id\":" + jsonString(row.subTexts[scandeck::ScriptRow::kId]) +
                ",\"params\":" + jsonStringArray(params) +
@@ -98,11 +107,14 @@ int runShowCommand(const std::vector<std::string>& args) {
     }
     ShownModule shown;
     shown.file = parsed->files.front();
-    const auto bytes = readModuleBytes(shown.file, scandeck::layout::kScanReachBytes, error);
-    if (!bytes) {
-        printError(error);
+    scandeck::Result<ModuleFileHead> head =
+        readModuleFile(shown.file, scandeck::layout::kScanReachBytes);
+    if (!head) {
+        printError(head.error());
         return kExitFailure;
     }
+    const std::vector<std::uint8_t>& bytes = head->bytes;
+    shown.fileSize = head->fileSize;
     scandeck::DescribeFn describe;
     std::unique_ptr<scandeck::TestCatalogue> catalogue;
     if (parsed->catalogue) {
@@ -116,11 +128,15 @@ int runShowCommand(const std::vector<std::string>& args) {
         catalogue = std::make_unique<scandeck::TestCatalogue>(*parsed->catalogue);
         describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
     }
-    shown.fileHeader = scandeck::readModuleHeader(bytes->data(), bytes->size());
-    scandeck::ModuleHeader captured{};
-    shown.outcome = scandeck::LoadScriptFromModule(bytes->data(), bytes->size(), shown.table,
-                                                   captured, describe);
-    shown.verification = scandeck::verifyModule(bytes->data(), bytes->size());
+    shown.fileHeader = scandeck::readModuleHeader(bytes.data(), bytes.size());
+    scandeck::Result<scandeck::ModuleScript> script =
+        scandeck::readModuleScript(bytes.data(), bytes.size(), describe);
+    if (!script) {
+        printError(shown.file + ": " + script.error());
+        return kExitFailure;
+    }
+    shown.script = std::move(script.value());
+    shown.verification = scandeck::verifyModule(bytes.data(), bytes.size());
     if (parsed->json) {
         printJson(shown);
     } else {

@@ -2,6 +2,7 @@
 #include "ModuleInput.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
+#include "TerminalText.h"
 #include "ToolCommands.h"
 
 #include <algorithm>
@@ -21,23 +22,32 @@ int runVerifyCommand(const std::vector<std::string>& args) {
     int exitCode = kExitOk;
     std::vector<std::string> jsonEntries;
     for (const std::string& file : parsed->files) {
-        const auto bytes = readModuleBytes(file, scandeck::layout::kModuleBytes, error);
-        if (!bytes) {
-            printError(error);
+        // One byte more than a module tells a longer file from a module.
+        const scandeck::Result<ModuleFileHead> head =
+            readModuleFile(file, scandeck::layout::kModuleBytes + 1);
+        if (!head) {
+            printError(head.error());
             jsonEntries.push_back("{\"file\":" + jsonString(file) +
-                                  ",\"error\":" + jsonString(error) + "}");
+                                  ",\"error\":" + jsonString(head.error()) + "}");
             exitCode = kExitFailure;
             continue;
         }
-        const auto verification = scandeck::verifyModule(bytes->data(), bytes->size());
-        if (!scandeck::isConsistent(scandeck::summarizeVerification(verification))) {
+        // Only a file of exactly a module's size is a module as the drive takes it; the
+        // checksums of the sectors it holds are reported all the same.
+        const std::string size = scandeck::describeModuleSize(head->fileSize);
+        const auto verification = scandeck::verifyModule(head->bytes.data(), head->bytes.size());
+        if (!size.empty() ||
+            !scandeck::isConsistent(scandeck::summarizeVerification(verification))) {
             exitCode = std::max(exitCode, kExitChecksumsInconsistent);
         }
         if (parsed->json) {
             jsonEntries.push_back("{\"file\":" + jsonString(file) +
+                                  ",\"bytes\":" + std::to_string(head->fileSize) +
+                                  (size.empty() ? "" : ",\"size\":" + jsonString(size)) +
                                   ",\"checksums\":" + verificationJson(verification) + "}");
         } else {
-            std::cout << file << ": " << scandeck::describeVerification(verification) << '\n';
+            std::cout << terminalText(file) << ": " << (size.empty() ? "" : size + ". ")
+                      << scandeck::describeVerification(verification) << '\n';
         }
     }
     if (parsed->json) {

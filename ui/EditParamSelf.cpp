@@ -1,19 +1,11 @@
 #include "EditParamSelf.h"
 
 #include "ErrorBox.h"
-#include "QtMessageBoxes.h"
-#include "ZarevoZode.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
-
-TEditParam::ExchangeTexts textsOfMainWindow() {
-    TZarevoZodeWork& window = *ZarevoZodeWork;
-    return {&window.ParamID, &window.ParamP1, &window.ParamP2, &window.ParamP3,
-            &window.ParamP4, &window.ParamP5, &window.ParamP6, &window.ParamP7};
-}
 
 // Designed position on the screen, top-left of the window.
 constexpr int kDesignedLeft = 140;
@@ -21,10 +13,9 @@ constexpr int kDesignedTop = 244;
 
 } // namespace
 
-TEditParam::TEditParam(QWidget* parent) : TEditParam(textsOfMainWindow(), parent) {}
-
-TEditParam::TEditParam(const ExchangeTexts& texts, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_texts(texts) {
+TEditParam::TEditParam(const ExchangeTexts& texts, MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_texts(texts),
+      m_boxes(boxes) {
     ui.setupUi(this);
     setFixedSize(size());
     move(kDesignedLeft, kDesignedTop);
@@ -70,10 +61,7 @@ void TEditParam::keyPressEvent(QKeyEvent* event) {
 }
 
 void TEditParam::guarded(void (TEditParam::*handler)()) {
-    // The main window's boxes where there is one, so that its error box shows the failure.
-    static QtMessageBoxes ownBoxes;
-    MessageBoxes& boxes = ZarevoZodeWork ? ZarevoZodeWork->messageBoxes() : ownBoxes;
-    runGuarded(boxes, this, [this, handler] { (this->*handler)(); });
+    runGuarded(m_boxes, this, [this, handler] { (this->*handler)(); });
 }
 
 std::array<QLineEdit*, TEditParam::kFieldCount> TEditParam::fields() const {

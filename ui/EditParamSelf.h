@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+class MessageBoxes;
 class QLineEdit;
 
 /// The parameter editor: the ID and P1 ... P7 of one step as hexadecimal texts, exchanged with
@@ -20,10 +21,9 @@ public:
     /// The exchange texts the dialog reads on opening and ReLoad and writes on OK.
     using ExchangeTexts = std::array<QString*, kFieldCount>;
 
-    /// A dialog on the exchange texts of the main window ZarevoZodeWork.
-    explicit TEditParam(QWidget* parent = nullptr);
-    /// A dialog on the given exchange texts, which must outlive it.
-    explicit TEditParam(const ExchangeTexts& texts, QWidget* parent = nullptr);
+    /// A dialog on the given exchange texts, which must outlive it; its buttons' failures are
+    /// shown by `boxes`, which must outlive it too.
+    TEditParam(const ExchangeTexts& texts, MessageBoxes& boxes, QWidget* parent = nullptr);
 
     /// Fills the fields from the exchange texts and selects all of EditID, with the focus in it.
     void FormCreate();
@@ -45,4 +45,5 @@ private:
 
     Ui::TEditParam ui;
     ExchangeTexts m_texts;
+    MessageBoxes& m_boxes;
 };

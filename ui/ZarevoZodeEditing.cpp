@@ -2,8 +2,10 @@
 #include "EditParamSelf.h"
 #include "ZarevoZode.h"
 
-#include <array>
 #include <memory>
+
+static_assert(TEditParam::kFieldCount == scandeck::kStepTextCount,
+              "the parameter editor has one field per step text");
 
 void TZarevoZodeWork::Edit1Click() {
     ui.MonOnOff->setChecked(false);
@@ -12,15 +14,15 @@ void TZarevoZodeWork::Edit1Click() {
     if (row < 0) {
         return;
     }
-    const std::array<QString*, scandeck::kStepTextCount> exchange = {
-        &ParamID, &ParamP1, &ParamP2, &ParamP3, &ParamP4, &ParamP5, &ParamP6, &ParamP7};
+    const TEditParam::ExchangeTexts exchange = {&ParamID, &ParamP1, &ParamP2, &ParamP3,
+                                                &ParamP4, &ParamP5, &ParamP6, &ParamP7};
     const scandeck::StepTexts before = scandeck::stepTextsOf(m_table, row);
     for (std::size_t i = 0; i < exchange.size(); ++i) {
         *exchange[i] = QString::fromStdString(before[i]);
     }
     {
         // Owned here, so the editor goes also when its run ends by an exception.
-        const auto editor = std::make_unique<TEditParam>(this);
+        const auto editor = std::make_unique<TEditParam>(exchange, messageBoxes(), this);
         editor->exec();
     }
     scandeck::StepTexts after;

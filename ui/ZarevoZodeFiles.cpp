@@ -41,6 +41,17 @@ QString rowsNotSavedText(int dropped) {
                      .arg(kept);
 }
 
+// The checksum verdict of a file just loaded, with its size when that is no module's size.
+std::string checksumLine(const scandeck::FileReadResult& read) {
+    std::string line = scandeck::describeVerification(
+        scandeck::verifyModule(read.bytes.data(), read.bytes.size()));
+    const std::string size = scandeck::describeModuleSize(read.fileSize);
+    if (!size.empty()) {
+        line += " (" + size + ")";
+    }
+    return line;
+}
+
 } // namespace
 
 void TZarevoZodeWork::Fromfile1Click() {
@@ -64,8 +75,7 @@ void TZarevoZodeWork::Fromfile1Click() {
         return;
     }
     ui.VersionSelf->setText(QString::fromStdString(outcome.versionText));
-    const QString checksums = QString::fromStdString(scandeck::describeVerification(
-        scandeck::verifyModule(read.bytes.data(), read.bytes.size())));
+    const QString checksums = QString::fromStdString(checksumLine(read));
     AddToLog(checksums);
     ui.CPUType->setToolTip(checksums);
     ui.VersionSelf->setToolTip(checksums);
