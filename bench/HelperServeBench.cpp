@@ -43,7 +43,7 @@ const FakeSysfsTree& busyTree() {
                        0x020000u,
                        0x8086,
                        0x100e,
-                       {ioBar(static_cast<std::uint64_t>(0x2000 + i * 0x40), 64)},
+                       {ioBar(0x2000 + static_cast<std::uint64_t>(i) * 0x40, 64)},
                        "e1000e"});
         }
         for (int i = 0; i < 40; ++i) {

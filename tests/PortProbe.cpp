@@ -69,6 +69,7 @@ Helper start(const std::vector<std::string>& command) {
             ::_exit(126);
         }
         std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
         for (const auto& word : command) {
             argv.push_back(const_cast<char*>(word.c_str()));
         }
