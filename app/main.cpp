@@ -1,4 +1,5 @@
 #include "CloseOnceExposed.h"
+#include "EditorOptions.h"
 #include "ErrorBox.h"
 #include "QtMessageBoxes.h"
 #include "ScanDeckResources.h"
@@ -6,15 +7,25 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    const auto options = parseEditorOptions(QCoreApplication::arguments());
+    if (!options) {
+        std::fprintf(stderr, "scandeck: %s\n", options.error().c_str());
+        return 1;
+    }
+    if (!options->help.isEmpty()) {
+        std::fputs(options->help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QtMessageBoxes boxes;
-    runGuarded(boxes, nullptr, [&app] {
+    runGuarded(boxes, nullptr, [&app, &options] {
         initScanDeckResources();
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/scandeck.png")));
         const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        TZarevoZodeWork window(makeDefaultServices(exeDir));
+        TZarevoZodeWork window(makeDefaultServices(exeDir, *options));
         window.show();
         // For scripts/startup-bench.sh only.
         if (qEnvironmentVariableIntValue("SCANDECK_EXIT_AFTER_SHOW") == 1) {

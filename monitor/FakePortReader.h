@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace scandeck {
 
 /// In-process port reader over a settable register file of one channel, recording every read.
-/// Ports outside the channel read 0, as do all ports while the driver is closed.
+/// Ports outside the channel read 0, as do all ports while the driver is closed or access is off.
 class FakePortReader : public PortReader {
 public:
     /// A fake for the channel whose first port is `basePort`.
@@ -17,11 +19,13 @@ public:
 
     bool OpenDriver() override {
         m_open = m_accessAvailable;
+        m_state = m_open ? PortAccessState::On : PortAccessState::Off;
         ++m_openCalls;
         return m_open;
     }
     void CloseDriver() override {
         m_open = false;
+        m_state = PortAccessState::Closed;
         ++m_closeCalls;
     }
     std::uint8_t ReadByte(std::uint16_t port) override {
@@ -33,11 +37,30 @@ public:
         m_wordReads.push_back(port);
         return inChannel(port) && m_open ? m_registers[port - m_base] : 0;
     }
+    PortAccessStatus accessStatus() const override {
+        if (m_state == PortAccessState::Off) {
+            return {m_state, m_refusalCause, m_refusal};
+        }
+        return {m_state, AccessOffCause::Broken, {}};
+    }
 
     /// Sets the value that the register at `offset` gives.
     void setRegister(std::uint16_t offset, std::uint16_t value) { m_registers.at(offset) = value; }
     /// Whether OpenDriver succeeds (true by default).
     void setAccessAvailable(bool available) { m_accessAvailable = available; }
+    /// Makes OpenDriver fail with `reason` and `cause`; access that is on stays on until then.
+    void setRefusal(std::string reason, AccessOffCause cause = AccessOffCause::Refused) {
+        m_accessAvailable = false;
+        m_refusal = std::move(reason);
+        m_refusalCause = cause;
+    }
+    /// Ends access that is on, as a helper that stops serving does.
+    void endAccess(std::string reason, AccessOffCause cause = AccessOffCause::Withdrawn) {
+        m_open = false;
+        m_state = PortAccessState::Off;
+        m_refusal = std::move(reason);
+        m_refusalCause = cause;
+    }
 
     /// Ports read by ReadByte, in order.
     const std::vector<std::uint16_t>& byteReads() const { return m_reads; }
@@ -60,7 +83,10 @@ private:
     std::vector<std::uint16_t> m_reads;
     std::vector<std::uint16_t> m_wordReads;
     bool m_accessAvailable = true;
+    std::string m_refusal = "port access is not available";
+    AccessOffCause m_refusalCause = AccessOffCause::Refused;
     bool m_open = false;
+    PortAccessState m_state = PortAccessState::Closed;
     int m_openCalls = 0;
     int m_closeCalls = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortAccess.h"
+
 #include <cstdint>
 
 namespace scandeck {
@@ -17,6 +19,8 @@ public:
     virtual std::uint8_t ReadByte(std::uint16_t port) = 0;
     /// The 16-bit word at `port`, or 0 without access or when the request fails.
     virtual std::uint16_t ReadWord(std::uint16_t port) = 0;
+    /// Whether reads are answered, and why not while access is off.
+    virtual PortAccessStatus accessStatus() const = 0;
 };
 
 } // namespace scandeck

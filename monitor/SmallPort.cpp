@@ -1,22 +1,18 @@
 #include "SmallPort.h"
 
+#include "EscapedText.h"
+#include "HelperProcess.h"
 #include "PortProtocol.h"
 #include "TaskFile.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace scandeck {
 namespace {
@@ -24,6 +20,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kLongestFirstLine = 512;
+// The helper's last words are one line; what comes before them is not kept.
+constexpr std::size_t kLongestErrorText = 4096;
+// The exit status with which the helper says that it stopped serving, its reason on stderr.
+constexpr int kStoppedServing = 3;
 
 enum class ReadResult { Complete, Ended, TimedOut, Failed };
 
@@ -97,79 +97,6 @@ ReadResult exchange(int fd, const std::uint8_t* request, std::size_t requestSize
     return ReadResult::Complete;
 }
 
-void closeFd(int& fd) {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
-}
-
-bool reaped(pid_t pid) {
-    int status = 0;
-    pid_t result;
-    do {
-        result = ::waitpid(pid, &status, WNOHANG);
-    } while (result < 0 && errno == EINTR);
-    return result != 0;
-}
-
-void killAndReap(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-// Starts `command` with its standard input and output on one end of a new socket pair; returns
-// the error number. `socket` is the other end, with `answerTimeout` as its receive timeout.
-int spawnWithSocket(const std::vector<std::string>& command,
-                    std::chrono::milliseconds answerTimeout, pid_t& pid, int& socket) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        return errno;
-    }
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(answerTimeout);
-    timeval timeout{};
-    timeout.tv_sec = static_cast<time_t>(micros.count() / 1000000);
-    timeout.tv_usec = static_cast<suseconds_t>(micros.count() % 1000000);
-    if (::setsockopt(ends[0], SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
-        const int error = errno;
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return error;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    for (const auto& argument : command) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(ends[1]);
-    if (error != 0) {
-        ::close(ends[0]);
-        return error;
-    }
-    socket = ends[0];
-    return 0;
-}
-
 bool inChannel(std::uint16_t port) {
     return port >= taskfile::kSecondaryBase &&
            port < taskfile::kSecondaryBase + taskfile::kRegisterCount;
@@ -177,6 +104,27 @@ bool inChannel(std::uint16_t port) {
 
 std::uint8_t offsetOf(std::uint16_t port) {
     return static_cast<std::uint8_t>(port - taskfile::kSecondaryBase);
+}
+
+bool setAnswerTimeout(int socket, std::chrono::milliseconds answerTimeout) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(answerTimeout);
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(micros.count() / 1000000);
+    timeout.tv_usec = static_cast<suseconds_t>(micros.count() % 1000000);
+    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+}
+
+AccessOffCause causeOfFailedStart(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return AccessOffCause::Missing;
+    case EACCES:
+    case EPERM:
+        return AccessOffCause::NotPermitted;
+    default:
+        return AccessOffCause::CannotStart;
+    }
 }
 
 } // namespace
@@ -188,25 +136,40 @@ TSmallPort::~TSmallPort() {
     TSmallPort::CloseDriver();
 }
 
+void TSmallPort::setHelperCommand(std::vector<std::string> helperCommand) {
+    m_command = std::move(helperCommand);
+}
+
 bool TSmallPort::OpenDriver() {
     TSmallPort::CloseDriver();
     if (m_command.empty()) {
-        fail("no port helper is configured");
+        fail(AccessOffCause::CannotStart, "no port helper is configured", false);
         return false;
     }
-    const int error = spawnWithSocket(m_command, m_timeouts.answer, m_pid, m_socket);
-    if (error != 0) {
-        m_pid = -1;
-        fail("cannot start " + m_command.front() + ": " + std::strerror(error));
+    HelperChild child;
+    if (const int error = startHelper(m_command, HelperInput::Socket, child); error != 0) {
+        fail(causeOfFailedStart(error),
+             "cannot start the port helper " + m_command.front() + ": " + std::strerror(error),
+             false);
         return false;
     }
+    m_pid = child.pid;
+    m_socket = child.io;
+    m_errors = child.errors;
     m_state = State::Starting;
+    if (!setAnswerTimeout(m_socket, m_timeouts.answer)) {
+        fail(AccessOffCause::Broken,
+             std::string("cannot bound the wait for the port helper: ") + std::strerror(errno),
+             false);
+        return false;
+    }
     return true;
 }
 
 void TSmallPort::CloseDriver() {
     endHelper(m_timeouts.exitGrace);
     m_state = State::Closed;
+    m_reason.clear();
 }
 
 std::uint8_t TSmallPort::ReadByte(std::uint16_t port) {
@@ -227,6 +190,20 @@ std::uint16_t TSmallPort::ReadWord(std::uint16_t port) {
     return 0;
 }
 
+PortAccessStatus TSmallPort::accessStatus() const {
+    switch (m_state) {
+    case State::Closed:
+        return {PortAccessState::Closed, AccessOffCause::Broken, {}};
+    case State::Starting:
+        return {PortAccessState::Starting, AccessOffCause::Broken, {}};
+    case State::Serving:
+        return {PortAccessState::On, AccessOffCause::Broken, {}};
+    case State::Failed:
+        break;
+    }
+    return {PortAccessState::Off, m_cause, m_reason};
+}
+
 bool TSmallPort::ensureServing() {
     if (m_state == State::Starting) {
         return awaitFirstLine();
@@ -241,18 +218,18 @@ bool TSmallPort::awaitFirstLine() {
         std::uint8_t c = 0;
         const ReadResult result = readBefore(m_socket, &c, 1, deadline);
         if (result == ReadResult::TimedOut) {
-            fail("the port helper did not answer in time");
+            fail(AccessOffCause::NoAnswer, "the port helper did not answer in time", false);
             return false;
         }
         if (result != ReadResult::Complete) {
-            fail("the port helper ended before it answered");
+            fail(AccessOffCause::Ended, "the port helper ended before it answered", true);
             return false;
         }
         if (c == '\n') {
             break;
         }
         if (line.size() == kLongestFirstLine) {
-            fail("the port helper's first line is too long");
+            fail(AccessOffCause::Broken, "the port helper's first line is too long", false);
             return false;
         }
         line.push_back(static_cast<char>(c));
@@ -262,9 +239,9 @@ bool TSmallPort::awaitFirstLine() {
         return true;
     }
     if (line.rfind("NO ", 0) == 0) {
-        fail("the port helper refused: " + line.substr(3));
+        fail(AccessOffCause::Refused, "the port helper refused: " + line.substr(3), false);
     } else {
-        fail("the port helper answered \"" + line + "\"");
+        fail(AccessOffCause::Broken, "the port helper answered \"" + line + "\"", false);
     }
     return false;
 }
@@ -276,22 +253,55 @@ bool TSmallPort::request(char kind, std::uint8_t offset, std::uint8_t* answer, s
     case ReadResult::Complete:
         return true;
     case ReadResult::TimedOut:
-        fail("the port helper did not answer a request in time");
+        fail(AccessOffCause::NoAnswer, "the port helper did not answer a request in time", false);
         return false;
     case ReadResult::Ended:
-        fail("the port helper ended");
+        fail(AccessOffCause::Ended, "the port helper ended", true);
         return false;
     case ReadResult::Failed:
         break;
     }
-    fail(std::string("cannot reach the port helper: ") + std::strerror(errno));
+    fail(AccessOffCause::Broken,
+         std::string("cannot reach the port helper: ") + std::strerror(errno), false);
     return false;
 }
 
-void TSmallPort::fail(const std::string& reason) {
-    endHelper(std::chrono::milliseconds{0});
+void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool helperEnded) {
+    std::string full = reason;
+    if (m_pid > 0) {
+        if (m_socket >= 0) {
+            ::shutdown(m_socket, SHUT_WR);
+        }
+        const auto now = Clock::now();
+        const ChildEnding ending = endChild(m_pid, helperEnded ? now + m_timeouts.exitGrace : now);
+        m_pid = -1;
+        // Once the helper is gone its standard error ends; the wait only bounds a descendant
+        // that kept it open.
+        const std::string said = lastLine(
+            collectOutput(m_errors, kLongestErrorText, Clock::now() + m_timeouts.exitGrace).text);
+        const bool stoppedServing = m_state == State::Serving && ending.endedByItself &&
+                                    WIFEXITED(ending.status) &&
+                                    WEXITSTATUS(ending.status) == kStoppedServing;
+        if (stoppedServing) {
+            cause = AccessOffCause::Withdrawn;
+            full = said.empty() ? "the port helper stopped serving (exit status 3)"
+                                : "the port helper stopped serving: " + said;
+        } else if (cause != AccessOffCause::Refused) {
+            if (!said.empty()) {
+                full += ": " + said;
+            }
+            // How it ended says something only when it ended first, not after we ended it.
+            if (helperEnded && ending.endedByItself) {
+                full += " (" + describeEnding(ending.status) + ")";
+            }
+        }
+    }
+    closeDescriptor(m_socket);
+    closeDescriptor(m_errors);
     m_state = State::Failed;
-    std::cerr << "scandeck: port access is off: " << reason << '\n';
+    m_cause = cause;
+    m_reason = escapeControlCharacters(full);
+    std::cerr << "scandeck: port access is off: " << m_reason << '\n';
 }
 
 void TSmallPort::endHelper(std::chrono::milliseconds grace) {
@@ -299,18 +309,11 @@ void TSmallPort::endHelper(std::chrono::milliseconds grace) {
         ::shutdown(m_socket, SHUT_WR);
     }
     if (m_pid > 0) {
-        const auto deadline = Clock::now() + grace;
-        bool exited = reaped(m_pid);
-        while (!exited && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds{1});
-            exited = reaped(m_pid);
-        }
-        if (!exited) {
-            killAndReap(m_pid);
-        }
+        endChild(m_pid, Clock::now() + grace);
         m_pid = -1;
     }
-    closeFd(m_socket);
+    closeDescriptor(m_socket);
+    closeDescriptor(m_errors);
 }
 
 } // namespace scandeck

@@ -11,7 +11,7 @@ if [[ ! "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-targets=(strtoint module catalogue hexfield)
+targets=(strtoint module catalogue hexfield channellist)
 
 echo "== fuzz: configure and build"
 cmake --preset fuzz >/dev/null

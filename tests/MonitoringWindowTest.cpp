@@ -262,7 +262,7 @@ protected:
     }
 };
 
-TEST_F(MonitoringWithoutAccessWindow, EveryBoxShowsZeroAndNothingIsLogged) {
+TEST_F(MonitoringWithoutAccessWindow, EveryBoxShowsZeroAndOnlyTheReasonIsLogged) {
     appendRows(2);
     click("LoggingEn");
     click("CheckData");
@@ -276,7 +276,10 @@ TEST_F(MonitoringWithoutAccessWindow, EveryBoxShowsZeroAndNothingIsLogged) {
         }
     }
     EXPECT_EQ(selectedListRow(), 0);
-    EXPECT_TRUE(logLines().isEmpty());
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << "no state change is logged";
+    EXPECT_TRUE(lines[0].endsWith(" - Port access is off: port access is not available"))
+        << lines[0].toStdString();
     EXPECT_TRUE(sound->played.empty());
 }
 

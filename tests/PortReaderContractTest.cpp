@@ -97,6 +97,26 @@ TYPED_TEST(PortReaderContract, RefusedAccessReadsZeroAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+TYPED_TEST(PortReaderContract, AccessStatusFollowsTheReads) {
+    using scandeck::PortAccessState;
+    auto& reader = *this->m_reader;
+    EXPECT_EQ(reader.accessStatus().state, PortAccessState::Closed);
+    reader.OpenDriver();
+    reader.ReadByte(port(taskfile::kStatus));
+    EXPECT_EQ(reader.accessStatus().state, PortAccessState::On);
+    EXPECT_EQ(reader.accessStatus().reason, "");
+    reader.CloseDriver();
+    EXPECT_EQ(reader.accessStatus().state, PortAccessState::Closed);
+
+    auto refused = TypeParam::make(false);
+    refused->OpenDriver();
+    refused->ReadByte(port(taskfile::kStatus));
+    const scandeck::PortAccessStatus off = refused->accessStatus();
+    EXPECT_EQ(off.state, PortAccessState::Off);
+    EXPECT_EQ(off.cause, scandeck::AccessOffCause::Refused);
+    EXPECT_FALSE(off.reason.empty());
+}
+
 TYPED_TEST(PortReaderContract, PortsOutsideTheChannelReadZero) {
     auto& reader = *this->m_reader;
     reader.OpenDriver();

@@ -3,12 +3,14 @@
 #include "SmallPort.h"
 
 #include "TaskFile.h"
+#include "TempFolder.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -16,6 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using scandeck::AccessOffCause;
+using scandeck::PortAccessState;
 using scandeck::TSmallPort;
 
 constexpr std::uint16_t kStatusPort = 0x177;
@@ -75,6 +79,101 @@ TEST_F(SmallPortTest, FailingHelpersLeaveReadsAtZeroAfterABoundedWait) {
         EXPECT_LT(Clock::now() - afterFailure, 20ms) << "later reads must not wait";
         EXPECT_TRUE(noChildLeft()) << "the failed helper is ended and reaped";
     }
+}
+
+TEST_F(SmallPortTest, AccessOffSaysWhyInTheHelpersOwnWords) {
+    testing_files::TempFolder folder;
+    const std::string notExecutable = folder.write("scandeck-ports", "#!/bin/sh\n");
+    ::chmod(notExecutable.c_str(), 0644);
+    struct Case {
+        std::string mode; // a stub mode, or a program path when it starts with '/'
+        int goodReads;
+        AccessOffCause cause;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no", 0, AccessOffCause::Refused, "the port helper refused: test channel is busy"},
+        {"stop-after:3:channel 0000:00:01.1/1 is driven by ata_piix", 3, AccessOffCause::Withdrawn,
+         "the port helper stopped serving: channel 0000:00:01.1/1 is driven by ata_piix"},
+        {"stop-after:1", 1, AccessOffCause::Withdrawn,
+         "the port helper stopped serving (exit status 3)"},
+        {"complain:error while loading shared libraries: libcap.so.2", 0, AccessOffCause::Ended,
+         "the port helper ended before it answered: error while loading shared libraries: "
+         "libcap.so.2 (exit status 1)"},
+        {"die-on:2", 2, AccessOffCause::Ended, "the port helper ended (killed by signal 9)"},
+        {"mute", 0, AccessOffCause::NoAnswer, "the port helper did not answer a request in time"},
+        {"silent", 0, AccessOffCause::NoAnswer, "the port helper did not answer in time"},
+        {"say:HELLO", 0, AccessOffCause::Broken, "the port helper answered \"HELLO\""},
+        {"/nonexistent/scandeck-ports", 0, AccessOffCause::Missing,
+         "cannot start the port helper /nonexistent/scandeck-ports: No such file or directory"},
+        {notExecutable, 0, AccessOffCause::NotPermitted,
+         "cannot start the port helper " + notExecutable + ": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TSmallPort reader = c.mode.front() == '/' ? TSmallPort({c.mode}, kQuick) : stubPort(c.mode);
+        reader.OpenDriver();
+        if (c.cause != AccessOffCause::Missing && c.cause != AccessOffCause::NotPermitted) {
+            EXPECT_EQ(reader.accessStatus().state, PortAccessState::Starting);
+        }
+        for (int i = 0; i < c.goodReads; ++i) {
+            EXPECT_EQ(reader.ReadByte(kStatusPort), 0x50);
+            EXPECT_EQ(reader.accessStatus().state, PortAccessState::On);
+        }
+        EXPECT_EQ(reader.ReadByte(kStatusPort), 0);
+        const scandeck::PortAccessStatus status = reader.accessStatus();
+        EXPECT_EQ(status.state, PortAccessState::Off);
+        EXPECT_EQ(status.cause, c.cause);
+        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_TRUE(noChildLeft());
+        reader.CloseDriver();
+        EXPECT_EQ(reader.accessStatus().state, PortAccessState::Closed);
+        EXPECT_EQ(reader.accessStatus().reason, "");
+    }
+}
+
+TEST_F(SmallPortTest, ReasonsReachStandardErrorAndTheStatusEscaped) {
+    for (const char* mode :
+         {"say:NO chan%1b]0;owned%07 %1b[2Jbusy", "stop-after:0:chan%1b[2Jbusy"}) {
+        SCOPED_TRACE(mode);
+        auto reader = stubPort(mode);
+        reader.OpenDriver();
+        ::testing::internal::CaptureStderr();
+        reader.ReadByte(kStatusPort);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        const std::string reason = reader.accessStatus().reason;
+        EXPECT_NE(reason.find("chan\\x1b"), std::string::npos) << reason;
+        for (const std::string& text : {reason, printed}) {
+            EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+            EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+        }
+        EXPECT_EQ(printed, "scandeck: port access is off: " + reason + "\n");
+    }
+}
+
+TEST_F(SmallPortTest, OpeningAgainStartsTheHelperAnewWithItsCurrentCommand) {
+    testing_files::TempFolder folder;
+    // Refuses at its first start only, as a helper does once the technician has freed the channel.
+    const std::string helper = folder.write(
+        "scandeck-ports", "#!/bin/sh\nif [ -e " + folder.file("freed") +
+                              " ]; then exec " PORT_HELPER_STUB " ok 0 0 0 0 0 0 0 50; fi\n"
+                              "touch " +
+                              folder.file("freed") + "\nexec " PORT_HELPER_STUB " no\n");
+    ::chmod(helper.c_str(), 0755);
+    TSmallPort reader({helper}, kQuick);
+    reader.OpenDriver();
+    EXPECT_EQ(reader.ReadByte(kStatusPort), 0);
+    EXPECT_EQ(reader.accessStatus().state, PortAccessState::Off);
+    reader.OpenDriver();
+    EXPECT_EQ(reader.ReadByte(kStatusPort), 0x50);
+    EXPECT_EQ(reader.accessStatus().state, PortAccessState::On);
+    EXPECT_EQ(reader.accessStatus().reason, "");
+
+    reader.setHelperCommand({PORT_HELPER_STUB, "no"});
+    EXPECT_EQ(reader.ReadByte(kStatusPort), 0x50) << "the running helper goes on serving";
+    reader.OpenDriver();
+    EXPECT_EQ(reader.ReadByte(kStatusPort), 0);
+    EXPECT_EQ(reader.accessStatus().cause, AccessOffCause::Refused);
 }
 
 TEST_F(SmallPortTest, MissingHelperReadsZero) {

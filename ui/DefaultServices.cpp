@@ -1,3 +1,6 @@
+#include "ChannelList.h"
+#include "EscapedText.h"
+#include "HelperChannels.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
 #include "QtSoundPlayer.h"
@@ -5,12 +8,25 @@
 #include "SmallPort.h"
 #include "SystemClock.h"
 
-WindowServices makeDefaultServices(const QString& executableDir) {
+#include <QFile>
+#include <iostream>
+
+WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options) {
     WindowServices services;
     // The port helper sits beside the editor; the editor itself never holds I/O rights.
-    const QString helper = executableDir + QStringLiteral("scandeck-ports");
-    services.port =
-        std::make_shared<scandeck::TSmallPort>(std::vector<std::string>{helper.toStdString()});
+    const std::string helper =
+        QFile::encodeName(executableDir + QStringLiteral("scandeck-ports")).toStdString();
+    std::string channel = options.channel.empty() ? savedChannel() : options.channel;
+    auto command = scandeck::portHelperCommand(helper, channel);
+    if (!command) {
+        std::cerr << "scandeck: " << scandeck::escapeControlCharacters(command.error())
+                  << "; watching the default channel\n";
+        channel.clear();
+        command = scandeck::portHelperCommand(helper, channel);
+    }
+    auto port = std::make_shared<scandeck::TSmallPort>(std::move(command).value());
+    services.port = port;
+    services.channels = std::make_shared<HelperChannels>(helper, port, channel);
     services.sound =
         std::make_shared<QtSoundPlayer>(executableDir, soundModuleBeside(executableDir));
     services.files = std::make_shared<QtFileChooser>();

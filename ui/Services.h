@@ -1,10 +1,15 @@
 #pragma once
 
+#include "ChannelList.h"
+#include "EditorOptions.h"
 #include "PortReader.h"
+#include "Result.h"
 
 #include <QString>
 #include <QTime>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -46,9 +51,25 @@ public:
     virtual void play(const QString& bareName) = 0;
 };
 
+/// The channels that port access can watch, and the one it watches.
+class PortChannels {
+public:
+    virtual ~PortChannels() = default;
+    /// The channels that the port helper lists, or why they cannot be listed.
+    virtual scandeck::Result<std::vector<scandeck::ListedChannel>> listChannels() = 0;
+    /// The ID of the channel watched; empty for the default one, whose command block is 0x170.
+    virtual std::string chosenChannel() const = 0;
+    /// Watches channel `id` (empty: the default) from the port reader's next OpenDriver on, and
+    /// keeps the choice for the next start. A Failure when `id` is no channel ID (nothing then
+    /// changes), or when the choice is used but cannot be kept.
+    virtual scandeck::Status chooseChannel(const std::string& id) = 0;
+};
+
 /// Everything outside the process that the main window touches; tests hand it fakes.
 struct WindowServices {
     std::shared_ptr<scandeck::PortReader> port;
+    /// The port reader's channels; none: the default channel only, and no choice.
+    std::shared_ptr<PortChannels> channels;
     std::shared_ptr<SoundPlayer> sound;
     std::shared_ptr<FileChooser> files;
     std::shared_ptr<MessageBoxes> messages;
@@ -57,5 +78,6 @@ struct WindowServices {
     QString executableDir;
 };
 
-/// The real services for the editor running from `executableDir`.
-WindowServices makeDefaultServices(const QString& executableDir);
+/// The real services for the editor running from `executableDir` with the command-line
+/// `options`; the port helper is looked for beside the editor.
+WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options = {});

@@ -1,6 +1,7 @@
 #include "ZarevoZode.h"
 
 #include "AboutForm.h"
+#include "AccessNotice.h"
 #include "ColourErrorGate.h"
 #include "ConversionError.h"
 #include "ErrorBox.h"
@@ -206,6 +207,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     buildPopupMenu();
+    setUpPortAccess();
 
     ParamID.clear();
     ParamP1.clear();

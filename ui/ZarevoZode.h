@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+class AccessNotice;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -84,6 +85,8 @@ public:
     void setTimer1Enabled(bool enabled);
     /// Whether the poll timer is enabled (it may still tick never, at interval 0).
     bool timer1Enabled() const;
+    /// Opens the channel menu of the monitoring group at `position` in GroupBox7.
+    void GroupBox7ContextPopup(const QPoint& position);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +118,18 @@ private:
     QLineEdit* registerBox(scandeck::RegisterBox box);
     /// Applies one poll's results to the controls, the log and the sound.
     void applyPoll(const scandeck::PollResult& result);
+
+    // Port access and its channel (ZarevoZodeMonitoring.cpp).
+    std::unique_ptr<AccessNotice> m_accessNotice;
+    QMenu* m_channelMenu = nullptr;
+    /// Makes the access notice and the channel menu of the monitoring group.
+    void setUpPortAccess();
+    /// Starts port access anew; its next failure is told again.
+    void restartPortAccess();
+    /// Shows the port reader's access in the window, telling a new failure.
+    void showPortAccess();
+    /// Watches channel `id` (empty: the default) from now on.
+    void chooseChannel(const std::string& id);
 };
 
 /// The one main window, for the windows and code outside its own handlers.

@@ -1,9 +1,16 @@
+#include "AccessNotice.h"
+#include "ChannelMenu.h"
+#include "ErrorBox.h"
 #include "MonitorPoll.h"
 #include "PollInterval.h"
 #include "ZarevoZode.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
+#include <stdexcept>
 
+using scandeck::PortAccessState;
 using scandeck::RegisterBox;
 using scandeck::SelectionAction;
 
@@ -12,6 +19,12 @@ void TZarevoZodeWork::MonOnOffClick() {
         ui.CurTest->setChecked(false);
     }
     if (ui.MonOnOff->isChecked()) {
+        // A technician who has mended the cause switches on again: access that is not on is
+        // tried anew, and a failure is told again.
+        if (m_services.port->accessStatus().state != PortAccessState::On) {
+            restartPortAccess();
+        }
+        showPortAccess();
         setTimer1Enabled(true);
         return;
     }
@@ -54,6 +67,7 @@ void TZarevoZodeWork::Timer1Timer() {
         {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()}, m_table,
         {CurState, PrevState, PrevStep});
     applyPoll(result);
+    showPortAccess();
 }
 
 void TZarevoZodeWork::setTimer1Enabled(bool enabled) {
@@ -120,5 +134,67 @@ void TZarevoZodeWork::applyPoll(const scandeck::PollResult& result) {
     }
     if (result.sound) {
         m_services.sound->play(QString::fromStdString(*result.sound));
+    }
+}
+
+void TZarevoZodeWork::setUpPortAccess() {
+    m_accessNotice =
+        std::make_unique<AccessNotice>(*ui.GroupBox7, *this, *m_services.messages,
+                                       [this](const QString& line) { AddToLog(line); });
+    m_channelMenu = new QMenu(this);
+    m_channelMenu->setObjectName(QStringLiteral("ChannelMenu"));
+    ui.GroupBox7->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.GroupBox7, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) {
+                runGuarded(*m_services.messages, this,
+                           [this, position] { GroupBox7ContextPopup(position); });
+            });
+    connect(m_channelMenu, &QMenu::triggered, this, [this](QAction* entry) {
+        const std::string id = entry->data().toString().toStdString();
+        runGuarded(*m_services.messages, this, [this, id] { chooseChannel(id); });
+    });
+}
+
+void TZarevoZodeWork::restartPortAccess() {
+    m_services.port->OpenDriver();
+    m_accessNotice->restarted();
+}
+
+void TZarevoZodeWork::showPortAccess() {
+    const scandeck::PortAccessStatus status = m_services.port->accessStatus();
+    const QString channel =
+        status.state == PortAccessState::On
+            ? watchedChannelText(m_services.channels ? m_services.channels->chosenChannel()
+                                                     : std::string())
+            : QString();
+    m_accessNotice->show(status, channel);
+}
+
+void TZarevoZodeWork::GroupBox7ContextPopup(const QPoint& position) {
+    if (!m_services.channels) {
+        return;
+    }
+    // The list is asked for anew each time: channels come and go as drivers bind and unbind.
+    fillChannelMenu(*m_channelMenu, m_services.channels->listChannels(),
+                    m_services.channels->chosenChannel());
+    m_channelMenu->popup(ui.GroupBox7->mapToGlobal(position));
+}
+
+void TZarevoZodeWork::chooseChannel(const std::string& id) {
+    if (!m_services.channels || id == m_services.channels->chosenChannel()) {
+        return;
+    }
+    const scandeck::Status chosen = m_services.channels->chooseChannel(id);
+    if (m_services.channels->chosenChannel() == id) {
+        // Another channel is another drive: its first poll compares with nothing, as after
+        // switching on.
+        PrevState = 0;
+        restartPortAccess();
+        if (ui.MonOnOff->isChecked()) {
+            showPortAccess();
+        }
+    }
+    if (!chosen) {
+        throw std::runtime_error(chosen.error());
     }
 }

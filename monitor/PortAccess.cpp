@@ -1,0 +1,65 @@
+#include "PortAccess.h"
+
+namespace scandeck {
+namespace {
+
+constexpr const char* kAgain = " Then switch monitoring on again.";
+constexpr const char* kGuide = "the README, section \"Watching a drive\"";
+
+bool endsSentence(const std::string& text) {
+    if (text.empty()) {
+        return false;
+    }
+    const char last = text.back();
+    return last == '.' || last == '!' || last == '?';
+}
+
+} // namespace
+
+std::string accessOffLine(const std::string& reason) {
+    return "Port access is off: " + reason;
+}
+
+std::string accessOffAdvice(AccessOffCause cause) {
+    switch (cause) {
+    case AccessOffCause::Missing:
+        return std::string("Install the ScanDeck package, or put scandeck-ports beside the editor "
+                           "and give it its rights as ") +
+               kGuide + " explains." + kAgain;
+    case AccessOffCause::NotPermitted:
+        return std::string("Only members of the group scandeck may run scandeck-ports. Join it "
+                           "(sudo usermod -aG scandeck $USER) and log in again.") +
+               kAgain;
+    case AccessOffCause::CannotStart:
+        return std::string("Check that scandeck-ports is the helper of this ScanDeck and is "
+                           "installed as ") +
+               kGuide + " explains." + kAgain;
+    case AccessOffCause::Refused:
+        return std::string("Free the channel from its driver, or choose another channel: "
+                           "right-click the Monitoring group. If the reason names a missing "
+                           "right, reinstall the package so that scandeck-ports gets its rights "
+                           "back (") +
+               kGuide + ")." + kAgain;
+    case AccessOffCause::Withdrawn:
+        return std::string("A driver may have taken the channel while it was watched: free it "
+                           "again (") +
+               kGuide + ")." + kAgain;
+    case AccessOffCause::Ended:
+    case AccessOffCause::NoAnswer:
+    case AccessOffCause::Broken:
+        break;
+    }
+    return std::string("Switching monitoring on again starts scandeck-ports anew. If this comes "
+                       "back, check that it is the helper of this ScanDeck.");
+}
+
+std::string accessOffMessage(const PortAccessStatus& status) {
+    std::string message = accessOffLine(status.reason);
+    if (!endsSentence(message)) {
+        message += '.';
+    }
+    return message + "\n\nUntil it is on, every register shows 00.\n\n" +
+           accessOffAdvice(status.cause);
+}
+
+} // namespace scandeck

@@ -1,0 +1,68 @@
+#include "AccessNotice.h"
+
+#include "Services.h"
+
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+AccessNotice::AccessNotice(QWidget& group, QWidget& window, MessageBoxes& boxes,
+                           std::function<void(const QString&)> log)
+    : m_group(group), m_window(window), m_boxes(boxes), m_log(std::move(log)) {}
+
+void AccessNotice::restarted() {
+    m_told = false;
+    setToolTip({});
+}
+
+void AccessNotice::show(const scandeck::PortAccessStatus& status, const QString& channel) {
+    using scandeck::PortAccessState;
+    switch (status.state) {
+    case PortAccessState::On:
+        setToolTip(QStringLiteral("Port access is on: watching ") + channel + QLatin1Char('.'));
+        return;
+    case PortAccessState::Off:
+        break;
+    case PortAccessState::Closed:
+    case PortAccessState::Starting:
+        return;
+    }
+    const QString message = QString::fromStdString(scandeck::accessOffMessage(status));
+    setToolTip(message);
+    if (m_told) {
+        return;
+    }
+    m_told = true;
+    m_log(QString::fromStdString(scandeck::accessOffLine(status.reason)));
+    m_queuedBoxes.push_back(message);
+    // Queued, so that the box's event loop never runs inside the poll or switch that found
+    // the failure; the group is the context, so nothing runs once the window is gone.
+    QTimer::singleShot(0, &m_group, [this] { showQueuedBoxes(); });
+}
+
+void AccessNotice::setToolTip(const QString& plainText) {
+    if (plainText == m_toolTip) {
+        return;
+    }
+    m_toolTip = plainText;
+    // A tooltip that looks like markup is shown as markup: this one is always made from text.
+    m_group.setToolTip(plainText.isEmpty()
+                           ? QString()
+                           : Qt::convertFromPlainText(plainText, Qt::WhiteSpaceNormal));
+}
+
+void AccessNotice::showQueuedBoxes() {
+    if (m_boxOpen) {
+        return; // the open box shows the queued ones after it
+    }
+    struct Open {
+        bool& open;
+        explicit Open(bool& flag) : open(flag) { open = true; }
+        ~Open() { open = false; }
+    } open(m_boxOpen);
+    while (!m_queuedBoxes.isEmpty()) {
+        const QString message = m_queuedBoxes.takeFirst();
+        m_boxes.showError(&m_window, message);
+    }
+}

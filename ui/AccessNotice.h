@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PortAccess.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class MessageBoxes;
+class QWidget;
+
+/// Tells the technician in the window that port access is off: the reason as the tooltip of the
+/// monitoring group while access is off, and, once for each start of access, one log line and
+/// one message box. The box opens after the handler that found the failure has returned, never
+/// inside a box of its own: a timer tick inside a box's event loop cannot stack a second one.
+class AccessNotice {
+public:
+    /// `group` carries the tooltip, `window` is the boxes' parent, `log` writes a log line.
+    AccessNotice(QWidget& group, QWidget& window, MessageBoxes& boxes,
+                 std::function<void(const QString&)> log);
+
+    /// Port access was started anew: its next failure is told again; the old reason goes.
+    void restarted();
+    /// Shows `status` of access to `channel` (as watchedChannelText gives it).
+    void show(const scandeck::PortAccessStatus& status, const QString& channel);
+
+private:
+    void setToolTip(const QString& plainText);
+    void showQueuedBoxes();
+
+    QWidget& m_group;
+    QWidget& m_window;
+    MessageBoxes& m_boxes;
+    std::function<void(const QString&)> m_log;
+    bool m_told = false;
+    QStringList m_queuedBoxes;
+    bool m_boxOpen = false;
+    QString m_toolTip;
+};

@@ -1,0 +1,104 @@
+#include "ChannelMenu.h"
+
+#include "EscapedText.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+namespace {
+
+// Text for a menu entry: shown as it stands, with "&" not taken as a mnemonic mark.
+QString menuText(const std::string& foreign) {
+    return QString::fromStdString(scandeck::escapeControlCharacters(foreign))
+        .replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString hex(std::uint16_t value) {
+    return QStringLiteral("0x") + QString::number(value, 16);
+}
+
+// The state, and for a channel that cannot be watched the reason, as the helper gives them.
+std::string stateText(const scandeck::ListedChannel& channel) {
+    const std::string& detail = channel.detail;
+    if (channel.state == "free") {
+        return detail.empty() ? "free" : "free, " + detail;
+    }
+    if (channel.state == "driven") {
+        return "driven by " + (detail.empty() ? std::string("a kernel driver") : detail);
+    }
+    if (channel.state == "off") {
+        return "off: its I/O decoding is disabled" + (detail.empty() ? "" : " (" + detail + ")");
+    }
+    return channel.state + (detail.empty() ? "" : ": " + detail);
+}
+
+QAction* addEntry(QMenu& menu, QActionGroup& group, const QString& text, const std::string& id,
+                  const std::string& chosen) {
+    QAction* action = menu.addAction(text);
+    action->setData(QString::fromStdString(id));
+    action->setCheckable(true);
+    action->setChecked(id == chosen);
+    group.addAction(action);
+    return action;
+}
+
+} // namespace
+
+QString channelEntryText(const scandeck::ListedChannel& channel) {
+    const QString ports =
+        channel.command == 0 && channel.control == 0
+            ? QStringLiteral("no I/O ports")
+            : QStringLiteral("ports %1, %2").arg(hex(channel.command), hex(channel.control));
+    return menuText(channel.id) + QStringLiteral("   ") + ports + QStringLiteral("   ") +
+           menuText(stateText(channel));
+}
+
+void fillChannelMenu(QMenu& menu,
+                     const scandeck::Result<std::vector<scandeck::ListedChannel>>& listed,
+                     const std::string& chosen) {
+    menu.clear();
+    for (QActionGroup* old :
+         menu.findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
+        delete old;
+    }
+    menu.setToolTipsVisible(true);
+    auto* group = new QActionGroup(&menu);
+    group->setExclusive(true);
+    addEntry(menu, *group, QStringLiteral("Default channel (command block at 0x170)"), {}, chosen);
+    menu.addSeparator();
+
+    bool chosenListed = chosen.empty();
+    if (!listed) {
+        QAction* why =
+            menu.addAction(QStringLiteral("Cannot list the channels: ") + menuText(listed.error()));
+        why->setEnabled(false);
+    } else if (listed->empty()) {
+        menu.addAction(QStringLiteral("No channel found"))->setEnabled(false);
+    } else {
+        for (const scandeck::ListedChannel& channel : *listed) {
+            QAction* entry = addEntry(menu, *group, channelEntryText(channel), channel.id, chosen);
+            if (!channel.usable()) {
+                entry->setEnabled(false);
+                entry->setToolTip(
+                    QStringLiteral("Cannot be watched: ") +
+                    QString::fromStdString(scandeck::escapeControlCharacters(stateText(channel))));
+            }
+            chosenListed = chosenListed || channel.id == chosen;
+        }
+    }
+    if (!chosenListed) {
+        // The channel kept from an earlier run, which the helper does not list now.
+        addEntry(menu, *group, menuText(chosen) + QStringLiteral("   not listed now"), chosen,
+                 chosen)
+            ->setEnabled(false);
+    }
+}
+
+QString watchedChannelText(const std::string& chosen) {
+    if (chosen.empty()) {
+        return QStringLiteral("the default channel, command block at 0x170");
+    }
+    return QStringLiteral("channel ") +
+           QString::fromStdString(scandeck::escapeControlCharacters(chosen));
+}

@@ -1,0 +1,72 @@
+#include "HelperChannels.h"
+
+#include "EscapedText.h"
+#include "SmallPort.h"
+
+#include <QSettings>
+#include <iostream>
+
+namespace {
+
+const QString kChannelKey = QStringLiteral("monitoring/channel");
+
+// The user's own settings file, in the platform's usual place for it
+// (~/.config/scandeck/scandeck.conf on Linux).
+class UserSettings : public QSettings {
+public:
+    UserSettings()
+        : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("scandeck"),
+                    QStringLiteral("scandeck")) {}
+};
+
+} // namespace
+
+std::string savedChannel() {
+    UserSettings settings;
+    const std::string id = settings.value(kChannelKey).toString().toStdString();
+    if (!id.empty() && !scandeck::isChannelId(id)) {
+        std::cerr << "scandeck: the channel \"" << scandeck::escapeControlCharacters(id)
+                  << "\" kept in "
+                  << scandeck::escapeControlCharacters(settings.fileName().toStdString())
+                  << " is no channel ID; watching the default channel\n";
+        return {};
+    }
+    return id;
+}
+
+scandeck::Status saveChannel(const std::string& id) {
+    UserSettings settings;
+    if (id.empty()) {
+        settings.remove(kChannelKey);
+    } else {
+        settings.setValue(kChannelKey, QString::fromStdString(id));
+    }
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        return scandeck::failure("the choice cannot be kept for the next start: " +
+                                 settings.fileName().toStdString() + " cannot be written");
+    }
+    return {};
+}
+
+HelperChannels::HelperChannels(std::string helperPath, std::shared_ptr<scandeck::TSmallPort> port,
+                               std::string chosen)
+    : m_helperPath(std::move(helperPath)), m_port(std::move(port)), m_chosen(std::move(chosen)) {}
+
+scandeck::Result<std::vector<scandeck::ListedChannel>> HelperChannels::listChannels() {
+    return scandeck::listChannels(m_helperPath, kListTimeout);
+}
+
+std::string HelperChannels::chosenChannel() const {
+    return m_chosen;
+}
+
+scandeck::Status HelperChannels::chooseChannel(const std::string& id) {
+    auto command = scandeck::portHelperCommand(m_helperPath, id);
+    if (!command) {
+        return scandeck::failure(command.error());
+    }
+    m_port->setHelperCommand(std::move(command).value());
+    m_chosen = id;
+    return saveChannel(id);
+}
