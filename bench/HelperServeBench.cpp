@@ -181,8 +181,10 @@ void BM_FullPollThroughServeLoop(benchmark::State& state, Pace pace) {
     state.counters["checks_per_poll"] = static_cast<double>(checks.load()) / count;
     state.counters["checks_in_polls"] = static_cast<double>(checksInPolls) / count;
 }
+// Long enough for the loop's own once-a-second check to come due during the run.
 BENCHMARK_CAPTURE(BM_FullPollThroughServeLoop, back_to_back, Pace::BackToBack)
     ->UseRealTime()
+    ->MinTime(2.5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FullPollThroughServeLoop, check_first, Pace::CheckFirst)
     ->UseRealTime()
