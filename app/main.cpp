@@ -21,7 +21,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     QtMessageBoxes boxes;
-    runGuarded(boxes, nullptr, [&app, &options] {
+    int status = 1; // when the window cannot be made: the error box has said why
+    runGuarded(boxes, nullptr, [&options, &status] {
         initScanDeckResources();
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/scandeck.png")));
         const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -31,7 +32,7 @@ int main(int argc, char* argv[]) {
         if (qEnvironmentVariableIntValue("SCANDECK_EXIT_AFTER_SHOW") == 1) {
             closeOnceExposed(window);
         }
-        app.exec();
+        status = QApplication::exec();
     });
-    return 0;
+    return status;
 }

@@ -82,7 +82,9 @@ PollResult runPoll(PortReader& port, std::int32_t basePort, const PollSwitches& 
     using namespace taskfile;
     PollResult result;
     const auto readByte = [&](std::uint16_t offset) {
-        return port.ReadByte(portOf(basePort, offset));
+        const std::uint8_t value = port.ReadByte(portOf(basePort, offset));
+        result.registers[offset] = value;
+        return value;
     };
 
     fields.curState = readByte(kStatus);
@@ -104,8 +106,8 @@ PollResult runPoll(PortReader& port, std::int32_t basePort, const PollSwitches& 
     result.errorBitNames = errorBitNames(error);
 
     if (switches.checkData) {
-        result.boxes.push_back(
-            {RegisterBox::WinData, wordToText(port.ReadWord(portOf(basePort, kData)))});
+        result.registers[kData] = port.ReadWord(portOf(basePort, kData));
+        result.boxes.push_back({RegisterBox::WinData, wordToText(result.registers[kData])});
     }
 
     if (switches.curTest) {

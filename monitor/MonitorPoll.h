@@ -2,6 +2,7 @@
 
 #include "PortReader.h"
 #include "ScriptTable.h"
+#include "TaskFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,8 @@ struct MonitorFields {
 struct PollResult {
     /// Register box texts in the order of the reads.
     std::vector<BoxText> boxes;
+    /// The values read, by register offset; Data is 0 when it was not read.
+    RegisterRow registers{};
     /// Tooltip of WinState: the names of the status bits set.
     std::string stateBitNames;
     /// Tooltip of WinErr: the names of the error bits set.

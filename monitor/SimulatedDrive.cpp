@@ -1,8 +1,9 @@
 #include "SimulatedDrive.h"
 
+#include "PollLines.h"
 #include "TaskFile.h"
 
-#include <sstream>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -11,35 +12,6 @@ namespace {
 
 constexpr std::uint16_t kReady = 0x50;
 constexpr std::uint16_t kRunning = 0x10;
-
-// Scenario columns, in the order of a line: "50 A0 00 00 01 03 00 0000".
-constexpr std::uint16_t kColumnOffsets[] = {
-    taskfile::kStatus,      taskfile::kDriveHead,    taskfile::kCylinderHigh,
-    taskfile::kCylinderLow, taskfile::kSectorNumber, taskfile::kSectorCount,
-    taskfile::kError,       taskfile::kData,
-};
-
-bool parseHex(const std::string& field, std::size_t maxDigits, std::uint16_t& value) {
-    if (field.empty() || field.size() > maxDigits) {
-        return false;
-    }
-    unsigned result = 0;
-    for (const char c : field) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else {
-            return false;
-        }
-        result = result * 16 + digit;
-    }
-    value = static_cast<std::uint16_t>(result);
-    return true;
-}
 
 } // namespace
 
@@ -82,36 +54,16 @@ std::uint16_t SimulatedDrive::readWord(std::uint8_t offset) {
 }
 
 std::optional<std::vector<RegisterRow>> parseScenario(std::istream& text, std::string& error) {
-    std::vector<RegisterRow> polls;
-    std::string line;
-    for (int lineNumber = 1; std::getline(text, line); ++lineNumber) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream fields(line);
-        std::vector<std::string> values;
-        for (std::string field; fields >> field;) {
-            values.push_back(field);
-        }
-        if (values.empty()) {
-            continue;
-        }
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
-        if (values.size() != 8) {
-            error = where + "expected 8 values, found " + std::to_string(values.size());
-            return std::nullopt;
-        }
-        RegisterRow row{};
-        for (std::size_t column = 0; column < values.size(); ++column) {
-            const std::uint16_t offset = kColumnOffsets[column];
-            if (!parseHex(values[column], offset == taskfile::kData ? 4 : 2, row[offset])) {
-                error = where + "'" + values[column] + "' is not a hexadecimal register value";
-                return std::nullopt;
-            }
-        }
-        polls.push_back(row);
-    }
-    if (polls.empty()) {
-        error = "the scenario has no polls";
+    const std::string whole{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
+    const Result<std::vector<PolledLine>> lines = parsePollLines(whole);
+    if (!lines) {
+        error = lines.error();
         return std::nullopt;
+    }
+    std::vector<RegisterRow> polls;
+    polls.reserve(lines->size());
+    for (const PolledLine& line : *lines) {
+        polls.push_back(line.registers);
     }
     return polls;
 }

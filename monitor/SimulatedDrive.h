@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PortSource.h"
+#include "TaskFile.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -11,10 +11,6 @@
 #include <vector>
 
 namespace scandeck {
-
-/// The eight task-file registers at one poll, indexed by register offset (Data is 16 bits, the
-/// others are bytes).
-using RegisterRow = std::array<std::uint16_t, 8>;
 
 /// A drive that shows one row of register values per poll. A poll begins at the Status read:
 /// the first Status read shows the first row, each later one the next row, and the last row
@@ -40,10 +36,8 @@ private:
     bool m_started = false;
 };
 
-/// Reads a scenario: one poll per line, eight hexadecimal values in the order Status, Head,
-/// Cylinder High, Cylinder Low, Sector Number, Sector Count, Error, Data (Data up to four digits,
-/// the others up to two). Blank lines and text after '#' are ignored. Empty with `error` set
-/// (naming the line) when the text is not a scenario.
+/// Reads a scenario or a record (parsePollLines): the register values of each poll, their
+/// times left aside. Empty with `error` set (naming the line) when the text is not a scenario.
 std::optional<std::vector<RegisterRow>> parseScenario(std::istream& text, std::string& error);
 
 } // namespace scandeck

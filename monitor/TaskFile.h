@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace scandeck {
@@ -27,4 +28,9 @@ constexpr std::uint16_t portOf(std::int32_t basePort, std::uint16_t offset) {
 }
 
 } // namespace taskfile
+
+/// The eight task-file registers at one poll, indexed by register offset (Data is 16 bits, the
+/// others are bytes).
+using RegisterRow = std::array<std::uint16_t, taskfile::kRegisterCount>;
+
 } // namespace scandeck

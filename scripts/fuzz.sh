@@ -11,7 +11,7 @@ if [[ ! "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-targets=(strtoint module catalogue hexfield channellist)
+targets=(strtoint module catalogue hexfield channellist record)
 
 echo "== fuzz: configure and build"
 cmake --preset fuzz >/dev/null
@@ -29,6 +29,7 @@ seed_fixtures() {
     case "$target" in
     module) cp examples/example-module.bin "$into"/ ;;
     catalogue) cp resources/DEDIrazud.ini "$into"/ ;;
+    record) cp docs/example-run.txt "$into"/ ;;
     esac
 }
 

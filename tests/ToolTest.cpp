@@ -1,8 +1,8 @@
 #include "ModuleBuilder.h"
 #include "ModuleIo.h"
 #include "TempFolder.h"
+#include "ToolRun.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -17,51 +17,10 @@ using testing_files::TempFolder;
 using testing_files::writeBytes;
 using testing_files::writeText;
 using testing_modules::ModuleBuilder;
+using testing_tool::runTool;
+using testing_tool::ToolRun;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string textOf(const std::string& path) {
-    const auto bytes = readBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Runs the tool in `folder` with its output streams caught in files there.
-ToolRun runTool(const TempFolder& folder, const std::vector<std::string>& args) {
-    const std::string outPath = folder.file(".stdout");
-    const std::string errPath = folder.file(".stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-            ::chdir(folder.path().c_str()) != 0) {
-            ::_exit(127);
-        }
-        std::vector<char*> argv{const_cast<char*>(SCANDECK_TOOL_PATH)};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(SCANDECK_TOOL_PATH, argv.data());
-        ::_exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    }
-    run.out = textOf(outPath);
-    run.err = textOf(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return run;
-}
 
 // Three rows: a described test, a no-operation step and the terminator; DSP checksums.
 std::vector<std::uint8_t> smallModule(CpuFamily family = CpuFamily::Dsp) {

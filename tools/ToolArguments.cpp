@@ -32,6 +32,10 @@ std::optional<ToolArguments> parseToolArguments(const std::vector<std::string>& 
             parsed.catalogue = value;
         } else if (arg == "--family") {
             parsed.family = value;
+        } else if (arg == "--module") {
+            parsed.module = value;
+        } else if (arg == "--svg") {
+            parsed.svg = value;
         } else {
             parsed.output = value;
         }

@@ -24,10 +24,15 @@ struct ToolArguments {
     std::optional<std::string> family;
     /// -o OUT.
     std::optional<std::string> output;
+    /// --module FILE.
+    std::optional<std::string> module;
+    /// --svg OUT.
+    std::optional<std::string> svg;
 };
 
 /// Parses `args`, accepting only the options in `allowed` ("--json", "--catalogue",
-/// "--family", "-o"); "--" ends the options. Gives nothing, with `error` set, on a bad argument.
+/// "--family", "-o", "--module", "--svg"); "--" ends the options. Gives nothing, with `error` set,
+/// on a bad argument.
 std::optional<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
                                                 const std::set<std::string>& allowed,
                                                 std::string& error);
@@ -43,3 +48,5 @@ int runRechecksumCommand(const std::vector<std::string>& args);
 
 /// `channels [--json]`: the ATA channels found in sysfs, one `--list` line each, with their state.
 int runChannelsCommand(const std::vector<std::string>& args);
+/// `report FILE [--module FILE [--catalogue INI]] [--json] [--svg OUT]`: a recorded run.
+int runReportCommand(const std::vector<std::string>& args);

@@ -27,7 +27,12 @@ constexpr const char* kUsage =
     "      only, needs no right and touches no port. (For tests, SCANDECK_SYSFS_ROOT names\n"
     "      another sysfs tree to read instead of /sys.)\n"
     "  simulate ...\n"
-    "      A simulated drive for the port helper's protocol.\n"
+    "      A simulated drive for the port helper's protocol; it replays a record too.\n"
+    "  report FILE [--module FILE [--catalogue INI]] [--json] [--svg OUT]\n"
+    "      A run recorded with scandeck --record FILE: when the self-scan started and\n"
+    "      ended, each step with when it started and how long it ran (its ID and\n"
+    "      description from the module and catalogue), every change of the Error\n"
+    "      register. --svg writes a timeline of the run to OUT.\n"
     "\n"
     "Options:\n"
     "  --help    this text\n"
@@ -61,6 +66,9 @@ int main(int argc, char** argv) {
     }
     if (command == "channels") {
         return runChannelsCommand(args);
+    }
+    if (command == "report") {
+        return runReportCommand(args);
     }
     printError("unknown command '" + command + "' (try --help)");
     return kExitFailure;

@@ -4,6 +4,7 @@
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
 #include "QtSoundPlayer.h"
+#include "RecordOption.h"
 #include "Services.h"
 #include "SmallPort.h"
 #include "SystemClock.h"
@@ -33,5 +34,6 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     services.messages = std::make_shared<QtMessageBoxes>();
     services.clock = std::make_shared<SystemClock>();
     services.executableDir = executableDir;
+    services.record = recordFor(options);
     return services;
 }

@@ -5,6 +5,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <functional>
 
 namespace {
@@ -26,6 +27,15 @@ scandeck::Status takeChannel(const QString& value, EditorOptions& options) {
     return {};
 }
 
+scandeck::Status takeRecord(const QString& value, EditorOptions& options) {
+    if (value.isEmpty()) {
+        return scandeck::failure("--record: the file name is empty");
+    }
+    // Absolute, so that the messages about the record name the file fully.
+    options.record = QFileInfo(value).absoluteFilePath();
+    return {};
+}
+
 std::vector<OptionEntry> optionEntries() {
     std::vector<OptionEntry> entries;
     entries.push_back({QCommandLineOption(QStringLiteral("channel"),
@@ -33,6 +43,14 @@ std::vector<OptionEntry> optionEntries() {
                                                          "--list shows it) in this run."),
                                           QStringLiteral("ID")),
                        takeChannel});
+    entries.push_back(
+        {QCommandLineOption(QStringLiteral("record"),
+                            QStringLiteral("While monitoring is on, append a line for every poll "
+                                           "to FILE: its local time and the eight register "
+                                           "values, as scandeck-tool simulate and scandeck-tool "
+                                           "report read them."),
+                            QStringLiteral("FILE")),
+         takeRecord});
     return entries;
 }
 

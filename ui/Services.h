@@ -13,6 +13,10 @@
 
 class QWidget;
 
+namespace scandeck {
+class PollRecordWriter;
+}
+
 /// Chooses module files; the real one shows Qt's file dialogs.
 class FileChooser {
 public:
@@ -74,6 +78,8 @@ struct WindowServices {
     std::shared_ptr<FileChooser> files;
     std::shared_ptr<MessageBoxes> messages;
     std::shared_ptr<Clock> clock;
+    /// Where every poll is recorded (--record FILE); none when the run is not recorded.
+    std::shared_ptr<scandeck::PollRecordWriter> record;
     /// Folder of the running executable, with a trailing separator.
     QString executableDir;
 };

@@ -208,6 +208,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     Timer1->setInterval(1000);
     buildPopupMenu();
     setUpPortAccess();
+    buildLogPageMenu();
 
     ParamID.clear();
     ParamP1.clear();

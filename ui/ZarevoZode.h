@@ -88,6 +88,9 @@ public:
     /// Opens the channel menu of the monitoring group at `position` in GroupBox7.
     void GroupBox7ContextPopup(const QPoint& position);
 
+    // Keeping the run (ZarevoZodeRecord.cpp).
+    void SaveLogAsClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +133,14 @@ private:
     void showPortAccess();
     /// Watches channel `id` (empty: the default) from now on.
     void chooseChannel(const std::string& id);
+    // Keeping the run (ZarevoZodeRecord.cpp).
+    QAction* SaveLogAs = nullptr;
+    /// Folder of the last log saved.
+    QString m_logFolder;
+    /// Creates SaveLogAs and adds it to the Log page's standard menu.
+    void buildLogPageMenu();
+    /// Appends the poll to the record, when there is one; a failure is said once.
+    void recordPoll(const scandeck::PollResult& result);
 };
 
 /// The one main window, for the windows and code outside its own handlers.

@@ -68,6 +68,7 @@ void TZarevoZodeWork::Timer1Timer() {
         {CurState, PrevState, PrevStep});
     applyPoll(result);
     showPortAccess();
+    recordPoll(result);
 }
 
 void TZarevoZodeWork::setTimer1Enabled(bool enabled) {

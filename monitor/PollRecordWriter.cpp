@@ -1,0 +1,102 @@
+#include "PollRecordWriter.h"
+
+#include "PollLines.h"
+#include "RecordTime.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace scandeck {
+
+std::string recordHeaderLine(const RecordHeader& header) {
+    return "# ScanDeck record: channel " + header.channel + ", interval " +
+           std::to_string(header.intervalMs) +
+           " ms; time Status Head CylHigh CylLow SecNum SecCount Error Data\n";
+}
+
+std::string recordPollLine(std::chrono::system_clock::time_point instant,
+                           const RegisterRow& registers) {
+    return recordTimeText(localRecordTime(instant)) + ' ' + registerColumns(registers) + '\n';
+}
+
+PollRecordWriter::PollRecordWriter(std::string path, WallClock clock)
+    : m_path(std::move(path)), m_clock(std::move(clock)) {}
+
+PollRecordWriter::~PollRecordWriter() {
+    close();
+}
+
+Status PollRecordWriter::append(const RegisterRow& registers, const RecordHeader& header) {
+    if (m_stopped) {
+        return {};
+    }
+    std::string text;
+    if (m_fd < 0) {
+        if (Status opened = open(); !opened) {
+            return opened;
+        }
+        text = recordHeaderLine(header);
+    }
+    text += recordPollLine(m_clock(), registers);
+    return writeAll(text);
+}
+
+Status PollRecordWriter::open() {
+    // A device or FIFO is refused before it is opened: a FIFO would hold the window until a
+    // reader comes, and O_NONBLOCK keeps that so should one appear in between.
+    struct stat info {};
+    if (::stat(m_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return stop("Not a regular file");
+    }
+    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (m_fd < 0) {
+        return stop(std::strerror(errno));
+    }
+    if (::fstat(m_fd, &info) != 0) {
+        return stop(std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return stop("Not a regular file");
+    }
+    return {};
+}
+
+Status PollRecordWriter::writeAll(const std::string& text) {
+    const off_t lineStart = ::lseek(m_fd, 0, SEEK_END);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(m_fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            // A line cut short (a full disk) would make the whole record unreadable.
+            if (done > 0 && lineStart >= 0) {
+                (void)::ftruncate(m_fd, lineStart);
+            }
+            return stop(std::strerror(error));
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+Status PollRecordWriter::stop(std::string reason) {
+    close();
+    m_stopped = true;
+    return failure(std::move(reason));
+}
+
+void PollRecordWriter::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+} // namespace scandeck

@@ -1,0 +1,180 @@
+// The report of a recorded run: self-scans and steps found by the monitor's rules, the Error
+// register's changes, and the escaping of what is printed or drawn.
+
+#include "RunReport.h"
+
+#include "RecordedPolls.h"
+#include "SvgWriter.h"
+#include "TerminalText.h"
+#include "WordText.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_records::Poll;
+using testing_records::recordText;
+
+RunReport analysed(const std::string& text) {
+    auto polls = scandeck::parsePollLines(text);
+    EXPECT_TRUE(polls.ok()) << polls.error();
+    auto report = analyseRecord(std::move(polls).value());
+    EXPECT_TRUE(report.ok()) << report.error();
+    return std::move(report).value();
+}
+
+// "scan FIRST-END[ start unseen][ end unseen]: STEP@FIRST-END ..." per self-scan, "|" between.
+std::string summary(const RunReport& report) {
+    std::string out;
+    for (const SelfScan& scan : report.selfScans) {
+        out += out.empty() ? "" : " | ";
+        out += "scan " + std::to_string(scan.firstPoll) + "-" + std::to_string(scan.endPoll) +
+               (scan.startSeen ? "" : " start unseen") + (scan.endSeen ? "" : " end unseen") + ":";
+        for (const StepRun& run : scan.steps) {
+            out += " " + scandeck::byteToText(run.step) + "@" + std::to_string(run.firstPoll) +
+                   "-" + std::to_string(run.endPoll);
+        }
+    }
+    return out;
+}
+
+TEST(RunReport, FindsSelfScansAndStepsByTheMonitorsRules) {
+    struct Case {
+        const char* what;
+        std::vector<Poll> polls;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"ready, two steps, ready",
+         {{0x50}, {0x10, 0}, {0x10, 0}, {0x10, 1}, {0x10, 1}, {0x50}},
+         "scan 1-5: 00@1-3 01@3-5"},
+        {"any ready status starts and ends it", {{0xD1}, {0x10, 0}, {0xD0}}, "scan 1-2: 00@1-2"},
+        {"running at the first poll",
+         {{0x10, 0}, {0x10, 1}, {0x50}},
+         "scan 0-2 start unseen: 00@0-1 01@1-2"},
+        {"running when the record ends",
+         {{0x50}, {0x10, 0}, {0x10, 1}},
+         "scan 1-2 end unseen: 00@1-2 01@2-2"},
+        {"a busy poll shows no step, the step before goes on",
+         {{0x50}, {0x10, 0}, {0x90, 0x77}, {0x10, 0}, {0x10, 1}, {0x51}},
+         "scan 1-5: 00@1-4 01@4-5"},
+        {"an end seen only through a busy poll, then a new start",
+         {{0x50}, {0x10, 0}, {0x80}, {0x50}, {0x10, 1}, {0x50}},
+         "scan 1-4 end unseen: 00@1-4 | scan 4-5: 01@4-5"},
+        {"running after a status that is not ready",
+         {{0x00}, {0x10, 3}, {0x50}},
+         "scan 1-2 start unseen: 03@1-2"},
+        {"a step that runs again is listed again",
+         {{0x50}, {0x10, 0}, {0x10, 1}, {0x10, 0}, {0x50}},
+         "scan 1-4: 00@1-2 01@2-3 00@3-4"},
+        {"10 with an error bit is no running drive",
+         {{0x50}, {0x10, 0}, {0x11, 5}, {0x10, 0}, {0x50}},
+         "scan 1-4: 00@1-4"},
+        {"no self-scan", {{0x50}, {0x50}, {0x80}}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(summary(analysed(recordText(c.polls))), c.expected) << c.what;
+    }
+}
+
+TEST(RunReport, ListsEveryChangeOfTheErrorRegister) {
+    const RunReport report = analysed(recordText(
+        {{0x50, 0, 0x04}, {0x50, 0, 0x04}, {0x10, 0, 0x00}, {0x10, 0, 0x41}, {0x50, 0, 0x00}}));
+    ASSERT_EQ(report.errorChanges.size(), 3u);
+    const std::vector<std::vector<std::size_t>> changes = {
+        {report.errorChanges[0].poll, report.errorChanges[0].from, report.errorChanges[0].to},
+        {report.errorChanges[1].poll, report.errorChanges[1].from, report.errorChanges[1].to},
+        {report.errorChanges[2].poll, report.errorChanges[2].from, report.errorChanges[2].to},
+    };
+    EXPECT_EQ(changes,
+              (std::vector<std::vector<std::size_t>>{{2, 4, 0}, {3, 0, 0x41}, {4, 0x41, 0}}));
+}
+
+TEST(RunReport, AClockSetBackMakesNoNegativeDuration) {
+    const RunReport report = analysed(
+        recordText({{0x50, 0, 0, 0}, {0x10, 0, 0, 5000}, {0x10, 1, 0, 2000}, {0x50, 0, 0, 9000}}));
+    EXPECT_EQ(report.times,
+              (std::vector<std::int64_t>{report.times[0], report.times[0] + 5000,
+                                         report.times[0] + 5000, report.times[0] + 9000}));
+    ASSERT_EQ(report.selfScans.size(), 1u);
+    const SelfScan& scan = report.selfScans.front();
+    EXPECT_EQ(report.msBetween(scan.steps[0].firstPoll, scan.steps[0].endPoll), 0);
+    EXPECT_EQ(report.msBetween(scan.steps[1].firstPoll, scan.steps[1].endPoll), 4000);
+}
+
+TEST(RunReport, NeedsATimeForEveryPoll) {
+    auto polls =
+        scandeck::parsePollLines("2025-03-14T09:00:00.000+01:00 50 00 00 00 00 00 00 0000\n"
+                                 "\n"
+                                 "10 00 00 00 00 00 00 0000\n");
+    ASSERT_TRUE(polls.ok());
+    const auto report = analyseRecord(std::move(polls).value());
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(report.error(), "line 3: the poll has no time");
+}
+
+TEST(RunReport, WritesDurationsAsHoursMinutesSeconds) {
+    EXPECT_EQ(durationText(0), "0:00:00.000");
+    EXPECT_EQ(durationText(309123), "0:05:09.123");
+    EXPECT_EQ(durationText(100 * 3600000LL + 1), "100:00:00.001");
+}
+
+TEST(TerminalText, EscapesWhatCouldControlTheTerminal) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Read scan", "Read scan"},
+        {"\x1B[2J\x07", "\\x1b[2J\\x07"},
+        {"a\tb\nc\rd\x7F", "a\\x09b\\x0ac\\x0dd\\x7f"},
+        {"\xC2\x9B"
+         "31m",
+         "\\u009b31m"},
+        {"\xC2\xA0\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82", "\xC2\xA0\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82"},
+        {"cp1251 \xD2\xE5\xF1\xF2", "cp1251 \\xd2\\xe5\\xf1\\xf2"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(terminalText(text), expected) << expected;
+    }
+}
+
+TEST(SvgWriter, EscapesTextsAndAttributes) {
+    struct Case {
+        std::string text;
+        std::string asText;
+        std::string asAttribute;
+    };
+    const std::vector<Case> cases = {
+        {"a<b>&c", "a&lt;b&gt;&amp;c", "a&lt;b&gt;&amp;c"},
+        {"\"it's\"", "\"it's\"", "&quot;it&apos;s&quot;"},
+        {"a\tb\nc\rd", "a\tb\nc&#13;d", "a&#9;b&#10;c&#13;d"},
+        {"\x01\x1B", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xFF\xEF\xBF\xBE", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]>", "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]&gt;",
+         "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]&gt;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(xmlEscaped(c.text, false), c.asText) << c.asText;
+        EXPECT_EQ(xmlEscaped(c.text, true), c.asAttribute) << c.asAttribute;
+    }
+}
+
+TEST(SvgWriter, WritesNestedElementsAndPlainNumbers) {
+    SvgWriter svg(120, 40.5);
+    svg.start("g", {{"class", "a\"b"}});
+    svg.empty("rect", {{"x", svgNumber(1.005)}, {"width", svgNumber(-0.001)}});
+    svg.textElement("text", {}, "<b>");
+    svg.end();
+    EXPECT_EQ(svg.finish(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" "
+                            "height=\"40.5\" viewBox=\"0 0 120 40.5\">\n"
+                            "<g class=\"a&quot;b\">\n"
+                            "<rect x=\"1\" width=\"0\"/>\n"
+                            "<text>&lt;b&gt;</text>\n"
+                            "</g>\n"
+                            "</svg>\n");
+    EXPECT_EQ(svgNumber(12.25), "12.25");
+    EXPECT_EQ(svgNumber(1e6), "1000000");
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+// Runs scandeck-tool (SCANDECK_TOOL_PATH) as a child process and catches what it prints.
+
+#include "TempFolder.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testing_tool {
+
+/// How a run of the tool ended and what it printed.
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+/// The whole content of `path` as text.
+inline std::string textOf(const std::string& path) {
+    const auto bytes = testing_files::readBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+/// Runs the tool in `folder` with its output streams caught in files there.
+inline ToolRun runTool(const testing_files::TempFolder& folder,
+                       const std::vector<std::string>& args) {
+    const std::string outPath = folder.file(".stdout");
+    const std::string errPath = folder.file(".stderr");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(folder.path().c_str()) != 0) {
+            ::_exit(127);
+        }
+        std::vector<char*> argv{const_cast<char*>(SCANDECK_TOOL_PATH)};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(SCANDECK_TOOL_PATH, argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    run.out = textOf(outPath);
+    run.err = textOf(errPath);
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return run;
+}
+
+} // namespace testing_tool

@@ -1,0 +1,128 @@
+#include "ModuleFile.h"
+#include "ModuleInput.h"
+#include "ModuleIo.h"
+#include "ModuleLayout.h"
+#include "PollLines.h"
+#include "RunReport.h"
+#include "RunReportText.h"
+#include "RunTimeline.h"
+#include "TerminalText.h"
+#include "TestCatalogue.h"
+#include "ToolCommands.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Names and reasons may come from the file: they are printed terminal-safe.
+void printUnsafeError(const std::string& message) {
+    printError(terminalText(message));
+}
+
+// A day of polls at 10 ms is some 500 MB; a file larger than this is surely no record.
+constexpr std::size_t kMostRecordBytes = std::size_t{1} << 30;
+
+std::optional<RunReport> readRecord(const std::string& path) {
+    scandeck::FileReadResult read = scandeck::readFileHead(path, kMostRecordBytes + 1);
+    if (!read.ok) {
+        printUnsafeError(path + ": " + read.error);
+        return std::nullopt;
+    }
+    if (read.bytes.size() > kMostRecordBytes) {
+        printUnsafeError(path + ": larger than 1 GiB, too large for a record");
+        return std::nullopt;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()),
+                                read.bytes.size());
+    scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::parsePollLines(text);
+    if (!polls) {
+        printUnsafeError(path + ": " + polls.error());
+        return std::nullopt;
+    }
+    scandeck::Result<RunReport> report = analyseRecord(std::move(polls).value());
+    if (!report) {
+        printUnsafeError(path + ": " + report.error());
+        return std::nullopt;
+    }
+    return std::move(report).value();
+}
+
+// The IDs and descriptions of the module's rows, as the editor's table shows them.
+std::optional<StepNames> readStepNames(const ToolArguments& args) {
+    StepNames names;
+    if (!args.module) {
+        return names;
+    }
+    std::string error;
+    const auto bytes = readModuleBytes(*args.module, scandeck::layout::kScanReachBytes, error);
+    if (!bytes) {
+        printUnsafeError(error);
+        return std::nullopt;
+    }
+    scandeck::DescribeFn describe;
+    std::unique_ptr<scandeck::TestCatalogue> catalogue;
+    if (args.catalogue) {
+        // The catalogue reader takes a missing file as empty; one named here must be there.
+        const scandeck::FileReadResult probe = scandeck::readFileHead(*args.catalogue, 1);
+        if (!probe.ok) {
+            printUnsafeError(*args.catalogue + ": " + probe.error);
+            return std::nullopt;
+        }
+        catalogue = std::make_unique<scandeck::TestCatalogue>(*args.catalogue);
+        describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
+    }
+    scandeck::ScriptTable table;
+    scandeck::ModuleHeader header{};
+    (void)scandeck::LoadScriptFromModule(bytes->data(), bytes->size(), table, header, describe);
+    names.fromModule = true;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        names.rows.push_back({table.subText(row, scandeck::ScriptRow::kId),
+                              table.subText(row, scandeck::ScriptRow::kDescription)});
+    }
+    return names;
+}
+
+} // namespace
+
+int runReportCommand(const std::vector<std::string>& args) {
+    std::string error;
+    const auto parsed =
+        parseToolArguments(args, {"--json", "--catalogue", "--module", "--svg"}, error);
+    if (!parsed) {
+        printUnsafeError("report: " + error);
+        return kExitFailure;
+    }
+    if (parsed->files.size() != 1) {
+        printError("report needs exactly one FILE");
+        return kExitFailure;
+    }
+    if (parsed->catalogue && !parsed->module) {
+        printError("report: --catalogue names the steps of a --module, and none is given");
+        return kExitFailure;
+    }
+    const std::string& path = parsed->files.front();
+    const std::optional<RunReport> report = readRecord(path);
+    if (!report) {
+        return kExitFailure;
+    }
+    const std::optional<StepNames> names = readStepNames(*parsed);
+    if (!names) {
+        return kExitFailure;
+    }
+    if (parsed->svg) {
+        const std::string title = std::filesystem::path(path).filename().string();
+        const std::string svg = runTimelineSvg(*report, title, *names);
+        const scandeck::FileWriteResult written =
+            scandeck::writeFileSafely(*parsed->svg, {svg.begin(), svg.end()});
+        if (!written.ok) {
+            printUnsafeError(*parsed->svg + ": " + written.error);
+            return kExitFailure;
+        }
+    }
+    std::cout << (parsed->json ? reportJson(*report, path, *names)
+                               : reportText(*report, path, *names));
+    return kExitOk;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "PollLines.h"
+#include "Result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// A step that ran: from the first poll that shows it running until the poll that shows the
+/// next step, or the end of its self-scan.
+struct StepRun {
+    /// The step, the Sector Count of the polls that show it.
+    std::uint8_t step = 0;
+    /// Index of the first poll that shows it.
+    std::size_t firstPoll = 0;
+    /// Index of the poll whose time ends it.
+    std::size_t endPoll = 0;
+};
+
+/// One self-scan, recognised as the monitor does: it starts where the status changes from
+/// ready to running (0x10) and ends where it changes from running back to ready.
+struct SelfScan {
+    /// Index of the first poll of the run.
+    std::size_t firstPoll = 0;
+    /// Index of the poll whose time ends it: the ready poll, or the last one seen running.
+    std::size_t endPoll = 0;
+    /// Whether the change from ready was seen; otherwise the drive was running already at the
+    /// first poll (or came to 0x10 from a state that is not ready).
+    bool startSeen = false;
+    /// Whether the change back to ready was seen; otherwise the record ends, or the next
+    /// self-scan starts, before it.
+    bool endSeen = false;
+    /// The steps in the order they ran; a step that runs again is listed again.
+    std::vector<StepRun> steps;
+};
+
+/// A change of the Error register from one poll to the next.
+struct ErrorChange {
+    /// Index of the poll that shows the new value.
+    std::size_t poll = 0;
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+};
+
+/// Polls in a row with the same status.
+struct StatusRun {
+    std::size_t firstPoll = 0;
+    /// Index one past the last poll of the run.
+    std::size_t endPoll = 0;
+    std::uint8_t status = 0;
+};
+
+/// A record read and taken apart into self-scans, steps and changes.
+struct RunReport {
+    /// The polls, in the record's order.
+    std::vector<scandeck::PolledLine> polls;
+    /// Each poll's time in milliseconds since the epoch; never less than the time before it, so
+    /// a clock set back during the record makes no negative durations.
+    std::vector<std::int64_t> times;
+    std::vector<SelfScan> selfScans;
+    std::vector<ErrorChange> errorChanges;
+    std::vector<StatusRun> statusRuns;
+
+    /// Milliseconds from poll `from` to poll `to`.
+    std::int64_t msBetween(std::size_t from, std::size_t to) const {
+        return times[to] - times[from];
+    }
+};
+
+/// Takes a record's polls apart; fails, naming the line, when a poll has no time.
+scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> polls);
+
+/// A duration as hours, minutes, seconds and milliseconds: "0:05:09.123", "27:00:00.000".
+std::string durationText(std::int64_t ms);

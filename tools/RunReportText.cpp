@@ -1,0 +1,173 @@
+#include "RunReportText.h"
+
+#include "JsonText.h"
+#include "MonitorPoll.h"
+#include "TerminalText.h"
+#include "WordText.h"
+
+#include <algorithm>
+
+namespace {
+
+using scandeck::clockText;
+using scandeck::recordTimeText;
+
+const scandeck::RecordTime& timeOf(const RunReport& report, std::size_t poll) {
+    return *report.polls[poll].time;
+}
+
+std::uint8_t errorAt(const RunReport& report, std::size_t poll) {
+    return static_cast<std::uint8_t>(report.polls[poll].registers[scandeck::taskfile::kError] &
+                                     0xFFu);
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) {
+        text.resize(width, ' ');
+    }
+    return text;
+}
+
+std::string withoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string startText(const RunReport& report, const SelfScan& scan) {
+    const std::string when = clockText(timeOf(report, scan.firstPoll));
+    if (scan.startSeen) {
+        return "started " + when;
+    }
+    return scan.firstPoll == 0 ? "running at the first poll, " + when
+                               : "running from " + when + " (no change from ready seen)";
+}
+
+std::string endText(const RunReport& report, const SelfScan& scan) {
+    const std::string when = clockText(timeOf(report, scan.endPoll));
+    if (scan.endSeen) {
+        return "ended " + when;
+    }
+    return scan.endPoll + 1 == report.polls.size() ? "still running at the last poll, " + when
+                                                   : "not ended when the next one started, " + when;
+}
+
+// Cut off by the record's first or last poll, the run may have lasted longer.
+bool cutByRecord(const RunReport& report, const SelfScan& scan) {
+    return (!scan.startSeen && scan.firstPoll == 0) ||
+           (!scan.endSeen && scan.endPoll + 1 == report.polls.size());
+}
+
+std::string bitsInParentheses(std::uint8_t error) {
+    return error == 0 ? "" : " (" + scandeck::errorBitNames(error) + ")";
+}
+
+void appendSteps(std::string& out, const RunReport& report, const SelfScan& scan,
+                 const StepNames& names) {
+    std::size_t durationWidth = 7; // "Ran for"
+    for (const StepRun& run : scan.steps) {
+        durationWidth = std::max(durationWidth,
+                                 durationText(report.msBetween(run.firstPoll, run.endPoll)).size());
+    }
+    std::string heading = "  Step  " + padded("Started", 25) + padded("Ran for", durationWidth + 2);
+    if (names.fromModule) {
+        heading += "ID    Description";
+    }
+    out += withoutTrailingBlanks(heading) + '\n';
+    for (const StepRun& run : scan.steps) {
+        std::string line =
+            "  " + padded(scandeck::byteToText(run.step), 6) +
+            padded(clockText(timeOf(report, run.firstPoll)), 25) +
+            padded(durationText(report.msBetween(run.firstPoll, run.endPoll)), durationWidth + 2);
+        if (names.fromModule) {
+            const StepInfo* info = names.find(run.step);
+            line += info ? padded(terminalText(info->id), 6) + terminalText(info->description)
+                         : "----  (not in the module)";
+        }
+        out += withoutTrailingBlanks(line) + '\n';
+    }
+}
+
+} // namespace
+
+std::string reportText(const RunReport& report, const std::string& recordName,
+                       const StepNames& names) {
+    const std::size_t last = report.polls.size() - 1;
+    std::string out = "Record: " + terminalText(recordName) + '\n';
+    out += "Polls: " + std::to_string(report.polls.size()) + ", " + clockText(timeOf(report, 0)) +
+           " to " + clockText(timeOf(report, last)) + " (" +
+           durationText(report.msBetween(0, last)) + ")\n";
+    if (report.selfScans.empty()) {
+        out += "No self-scan: no poll shows the status 10 (running).\n";
+    }
+    for (std::size_t i = 0; i < report.selfScans.size(); ++i) {
+        const SelfScan& scan = report.selfScans[i];
+        out += "Self-scan " + std::to_string(i + 1) + ": " + startText(report, scan) + ", " +
+               endText(report, scan) + ", ran " + (cutByRecord(report, scan) ? "at least " : "") +
+               durationText(report.msBetween(scan.firstPoll, scan.endPoll)) + '\n';
+        appendSteps(out, report, scan, names);
+    }
+    const std::uint8_t firstError = errorAt(report, 0);
+    out += "Error register: " + scandeck::byteToText(firstError) + bitsInParentheses(firstError) +
+           (report.errorChanges.empty() ? " throughout\n" : " at the first poll\n");
+    for (const ErrorChange& change : report.errorChanges) {
+        out += withoutTrailingBlanks("  " + clockText(timeOf(report, change.poll)) + "  " +
+                                     scandeck::byteToText(change.from) + " -> " +
+                                     scandeck::byteToText(change.to) + "  " +
+                                     scandeck::errorBitNames(change.to)) +
+               '\n';
+    }
+    return out;
+}
+
+std::string reportJson(const RunReport& report, const std::string& recordName,
+                       const StepNames& names) {
+    const std::size_t last = report.polls.size() - 1;
+    const auto time = [&](std::size_t poll) {
+        return jsonString(recordTimeText(timeOf(report, poll)));
+    };
+    std::string out = "{\"record\":" + jsonString(recordName) +
+                      ",\"polls\":" + std::to_string(report.polls.size()) +
+                      ",\"first\":" + time(0) + ",\"last\":" + time(last) +
+                      ",\"durationMs\":" + std::to_string(report.msBetween(0, last)) +
+                      ",\"selfScans\":[";
+    for (std::size_t i = 0; i < report.selfScans.size(); ++i) {
+        const SelfScan& scan = report.selfScans[i];
+        out += (i > 0 ? "," : "");
+        out += "{\"started\":" + time(scan.firstPoll) +
+               ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
+               ",\"ended\":" + time(scan.endPoll) +
+               ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
+               ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
+               ",\"steps\":[";
+        for (std::size_t k = 0; k < scan.steps.size(); ++k) {
+            const StepRun& run = scan.steps[k];
+            out += (k > 0 ? "," : "");
+            out += "{\"step\":" + jsonString(scandeck::byteToText(run.step)) +
+                   ",\"started\":" + time(run.firstPoll) + ",\"durationMs\":" +
+                   std::to_string(report.msBetween(run.firstPoll, run.endPoll));
+            if (names.fromModule) {
+                const StepInfo* info = names.find(run.step);
+                out += info ? ",\"id\":" + jsonString(info->id) +
+                                  ",\"description\":" + jsonString(info->description)
+                            : std::string(",\"id\":null,\"description\":null");
+            }
+            out += "}";
+        }
+        out += "]}";
+    }
+    out +=
+        "],\"errorRegister\":{\"first\":" + jsonString(scandeck::byteToText(errorAt(report, 0))) +
+        ",\"changes\":[";
+    for (std::size_t i = 0; i < report.errorChanges.size(); ++i) {
+        const ErrorChange& change = report.errorChanges[i];
+        out += (i > 0 ? "," : "");
+        out += "{\"time\":" + time(change.poll) +
+               ",\"from\":" + jsonString(scandeck::byteToText(change.from)) +
+               ",\"to\":" + jsonString(scandeck::byteToText(change.to)) +
+               ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) + "}";
+    }
+    out += "]}}\n";
+    return out;
+}

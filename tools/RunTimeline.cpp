@@ -1,0 +1,445 @@
+#include "RunTimeline.h"
+
+#include "MonitorPoll.h"
+#include "SvgWriter.h"
+#include "TerminalText.h"
+#include "WordText.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr double kWidth = 1200;
+constexpr double kPlotLeft = 300;
+constexpr double kPlotRight = 1170;
+constexpr double kLanesTop = 110;
+constexpr double kLaneHeight = 20;
+constexpr double kStepLaneHeight = 18;
+constexpr double kStepLaneGap = 4;
+constexpr double kGroupGap = 14;
+constexpr std::size_t kMostMarkLines = 40;
+constexpr std::size_t kDescriptionCharacters = 30;
+
+constexpr const char* kFont = "DejaVu Sans, Liberation Sans, Arial, sans-serif";
+constexpr const char* kInk = "#1f2933";
+constexpr const char* kMutedInk = "#52606d";
+constexpr const char* kGrid = "#d9e2ec";
+constexpr const char* kStepColour = "#3e6fb0";
+constexpr const char* kErrorColour = "#d64545";
+constexpr const char* kStartColour = "#147d3f";
+constexpr const char* kEndColour = "#b42318";
+
+enum class StatusKind { Running, Ready, Busy, Other };
+
+struct KindLook {
+    StatusKind kind;
+    const char* colour;
+    const char* legend;
+};
+
+// In the order of the legend. The lane draws the running status first, so that a short spell
+// of any other status (a poll while busy, a ready between two runs) stays in sight over it.
+constexpr std::array<KindLook, 4> kKinds = {{
+    {StatusKind::Running, "#2680c2", "Running (10)"},
+    {StatusKind::Ready, "#57ae5b", "Ready (50, 51, D0, D1)"},
+    {StatusKind::Busy, "#f0b429", "Busy (BSY set)"},
+    {StatusKind::Other, "#9aa5b1", "Other status"},
+}};
+constexpr std::array<std::size_t, 4> kDrawingOrder = {0, 3, 2, 1};
+
+StatusKind kindOf(std::uint8_t status) {
+    if (status == scandeck::kStatusRunning) {
+        return StatusKind::Running;
+    }
+    if (scandeck::isReadyStatus(status)) {
+        return StatusKind::Ready;
+    }
+    return (status & 0x80u) != 0 ? StatusKind::Busy : StatusKind::Other;
+}
+
+// Horizontal spans in pixels; a span that begins less than a pixel after the last one ends
+// joins it, so a lane never holds more spans than it is pixels wide.
+class Spans {
+public:
+    struct Span {
+        double x0;
+        double x1;
+        std::size_t parts;
+        int value; // of the first part; -1 once parts of other values joined
+    };
+
+    void add(double x0, double x1, int value = 0) {
+        x1 = std::max(x1, x0 + 1.0);
+        if (!m_spans.empty() && x0 - m_spans.back().x1 < 1.0) {
+            Span& last = m_spans.back();
+            last.x1 = std::max(last.x1, x1);
+            ++last.parts;
+            if (last.value != value) {
+                last.value = -1;
+            }
+            return;
+        }
+        m_spans.push_back({x0, x1, 1, value});
+    }
+    const std::vector<Span>& spans() const { return m_spans; }
+
+private:
+    std::vector<Span> m_spans;
+};
+
+// Marks (lines across the lanes) at least a few pixels apart.
+class Marks {
+public:
+    void add(double x) {
+        if (m_xs.empty() || x - m_xs.back() >= 3.0) {
+            m_xs.push_back(x);
+        }
+    }
+    const std::vector<double>& xs() const { return m_xs; }
+
+private:
+    std::vector<double> m_xs;
+};
+
+struct Scale {
+    std::int64_t firstMs;
+    double msPerPixel;
+    double x(std::int64_t ms) const {
+        return kPlotLeft + static_cast<double>(ms - firstMs) / msPerPixel;
+    }
+};
+
+// Cuts `text` to `most` characters (not bytes), with an ellipsis when something was cut.
+std::string shortened(const std::string& text, std::size_t most) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u) {
+            continue;
+        }
+        if (++characters == most) {
+            return text.substr(0, i) + "\u2026";
+        }
+    }
+    return text;
+}
+
+// A step lane's label: the step, and with a module its ID and description, in columns.
+void laneLabel(SvgWriter& svg, double baseline, std::uint8_t step, const StepNames& names) {
+    svg.textElement("text", {{"x", "20"}, {"y", svgNumber(baseline)}},
+                    names.fromModule ? scandeck::byteToText(step)
+                                     : "Step " + scandeck::byteToText(step));
+    if (!names.fromModule) {
+        return;
+    }
+    const StepInfo* info = names.find(step);
+    if (info == nullptr) {
+        svg.textElement("text", {{"x", "52"}, {"y", svgNumber(baseline)}, {"fill", kMutedInk}},
+                        "(not in the module)");
+        return;
+    }
+    svg.textElement("text", {{"x", "52"}, {"y", svgNumber(baseline)}},
+                    shortened(terminalText(info->id), 6));
+    svg.textElement("text", {{"x", "96"}, {"y", svgNumber(baseline)}},
+                    shortened(terminalText(info->description), kDescriptionCharacters));
+}
+
+// How long a bar lasted, short enough to fit in it: "3.5 s", "2:18:40".
+std::string barDuration(std::int64_t ms) {
+    if (ms < 10000) {
+        return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+    }
+    const std::string text = durationText(ms);
+    return text.substr(0, text.size() - 4); // without the milliseconds
+}
+
+// How much of the local time of day a tick shows.
+enum class TickLabel { Milliseconds, Seconds, Minutes };
+
+struct TickStep {
+    std::int64_t ms;
+    TickLabel label;
+};
+
+constexpr std::array<TickStep, 25> kTickSteps = {{
+    {1, TickLabel::Milliseconds},   {2, TickLabel::Milliseconds},   {5, TickLabel::Milliseconds},
+    {10, TickLabel::Milliseconds},  {20, TickLabel::Milliseconds},  {50, TickLabel::Milliseconds},
+    {100, TickLabel::Milliseconds}, {200, TickLabel::Milliseconds}, {500, TickLabel::Milliseconds},
+    {1000, TickLabel::Seconds},     {2000, TickLabel::Seconds},     {5000, TickLabel::Seconds},
+    {10000, TickLabel::Seconds},    {15000, TickLabel::Seconds},    {30000, TickLabel::Seconds},
+    {60000, TickLabel::Minutes},    {120000, TickLabel::Minutes},   {300000, TickLabel::Minutes},
+    {600000, TickLabel::Minutes},   {900000, TickLabel::Minutes},   {1800000, TickLabel::Minutes},
+    {3600000, TickLabel::Minutes},  {7200000, TickLabel::Minutes},  {21600000, TickLabel::Minutes},
+    {86400000, TickLabel::Minutes},
+}};
+
+// The local time `localMs` (milliseconds since the epoch, shifted by the record's offset).
+std::string tickText(std::int64_t localMs, TickLabel label, bool withDate) {
+    scandeck::RecordTime time;
+    time.epochMs = localMs;
+    time.offsetMinutes = 0;
+    const std::string clock = scandeck::clockText(time); // "2025-03-14 13:05:09.123"
+    const std::size_t length = label == TickLabel::Minutes   ? 5
+                               : label == TickLabel::Seconds ? 8
+                                                             : 12;
+    const std::string text = clock.substr(11, length);
+    return withDate ? clock.substr(5, 5) + " " + text : text;
+}
+
+void legendItem(SvgWriter& svg, double& x, double y, const char* colour, const char* text,
+                bool line) {
+    if (line) {
+        svg.empty("line", {{"x1", svgNumber(x + 6)},
+                           {"y1", svgNumber(y - 1)},
+                           {"x2", svgNumber(x + 6)},
+                           {"y2", svgNumber(y + 13)},
+                           {"stroke", colour},
+                           {"stroke-width", "2"},
+                           {"stroke-dasharray", "4 2"}});
+    } else {
+        svg.empty("rect", {{"x", svgNumber(x)},
+                           {"y", svgNumber(y)},
+                           {"width", "12"},
+                           {"height", "12"},
+                           {"fill", colour}});
+    }
+    svg.textElement("text", {{"x", svgNumber(x + 17)}, {"y", svgNumber(y + 10.5)}}, text);
+    // Roughly the width of the caption at 12 px.
+    x += 17 + 6.6 * static_cast<double>(std::string_view(text).size()) + 22;
+}
+
+} // namespace
+
+std::string runTimelineSvg(const RunReport& report, const std::string& title,
+                           const StepNames& names) {
+    const std::size_t last = report.polls.size() - 1;
+    const std::int64_t spanMs = std::max<std::int64_t>(report.msBetween(0, last), 1);
+    const Scale scale{report.times.front(), static_cast<double>(spanMs) / (kPlotRight - kPlotLeft)};
+
+    // Lanes of the steps that ran, by step number; a span's value is its first run's index.
+    std::map<std::uint8_t, Spans> stepLanes;
+    std::vector<const StepRun*> stepRuns;
+    Marks starts;
+    Marks ends;
+    for (const SelfScan& scan : report.selfScans) {
+        if (scan.startSeen) {
+            starts.add(scale.x(report.times[scan.firstPoll]));
+        }
+        if (scan.endSeen) {
+            ends.add(scale.x(report.times[scan.endPoll]));
+        }
+        for (const StepRun& run : scan.steps) {
+            stepLanes[run.step].add(scale.x(report.times[run.firstPoll]),
+                                    scale.x(report.times[run.endPoll]),
+                                    static_cast<int>(stepRuns.size()));
+            stepRuns.push_back(&run);
+        }
+    }
+    std::array<Spans, kKinds.size()> statusSpans;
+    for (const StatusRun& run : report.statusRuns) {
+        const std::size_t end = std::min(run.endPoll, last);
+        const auto kind = static_cast<std::size_t>(
+            std::find_if(kKinds.begin(), kKinds.end(),
+                         [&](const KindLook& look) { return look.kind == kindOf(run.status); }) -
+            kKinds.begin());
+        statusSpans[kind].add(scale.x(report.times[run.firstPoll]), scale.x(report.times[end]));
+    }
+    Spans errorSpans;
+    {
+        const auto errorAt = [&](std::size_t poll) {
+            return report.polls[poll].registers[scandeck::taskfile::kError] & 0xFFu;
+        };
+        std::optional<std::size_t> since =
+            errorAt(0) != 0 ? std::optional<std::size_t>(0) : std::nullopt;
+        for (const ErrorChange& change : report.errorChanges) {
+            if (since) {
+                errorSpans.add(scale.x(report.times[*since]), scale.x(report.times[change.poll]),
+                               static_cast<int>(errorAt(*since)));
+            }
+            since = change.to != 0 ? std::optional<std::size_t>(change.poll) : std::nullopt;
+        }
+        if (since) {
+            errorSpans.add(scale.x(report.times[*since]), scale.x(report.times[last]),
+                           static_cast<int>(errorAt(*since)));
+        }
+    }
+
+    const double statusTop = kLanesTop;
+    const double errorTop = statusTop + kLaneHeight + 6;
+    const double stepsTop = errorTop + kLaneHeight + kGroupGap;
+    const double lanesBottom =
+        stepsTop + static_cast<double>(stepLanes.size()) * (kStepLaneHeight + kStepLaneGap);
+    const double height = lanesBottom + 44;
+
+    SvgWriter svg(kWidth, height);
+    svg.textElement("title", {}, title);
+    svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+    svg.start("g", {{"font-family", kFont}, {"font-size", "12"}, {"fill", kInk}});
+
+    // Title, span and legend.
+    svg.textElement("text",
+                    {{"x", "20"}, {"y", "30"}, {"font-size", "18"}, {"font-weight", "bold"}},
+                    terminalText(title));
+    const scandeck::RecordTime& first = *report.polls.front().time;
+    const scandeck::RecordTime& lastTime = *report.polls.back().time;
+    std::string span = std::to_string(report.polls.size()) + " polls from " +
+                       scandeck::clockText(first).substr(0, 19) + " to " +
+                       scandeck::clockText(lastTime).substr(0, 19) + " (" +
+                       durationText(report.msBetween(0, last)) + "), " +
+                       std::to_string(report.selfScans.size()) +
+                       (report.selfScans.size() == 1 ? " self-scan" : " self-scans");
+    svg.textElement("text", {{"x", "20"}, {"y", "50"}, {"fill", kMutedInk}}, span);
+    double legendX = 20;
+    for (const KindLook& look : kKinds) {
+        legendItem(svg, legendX, 64, look.colour, look.legend, false);
+    }
+    legendItem(svg, legendX, 64, kErrorColour, "Error not 00", false);
+    legendX = 20;
+    legendItem(svg, legendX, 82, kStepColour, "Step running", false);
+    legendItem(svg, legendX, 82, kStartColour, "Self-scan start (ready to 10)", true);
+    legendItem(svg, legendX, 82, kEndColour, "Self-scan end (10 to ready)", true);
+
+    // Time grid and axis.
+    const TickStep* tick = &kTickSteps.back();
+    for (const TickStep& candidate : kTickSteps) {
+        if (spanMs / candidate.ms <= 10) {
+            tick = &candidate;
+            break;
+        }
+    }
+    const std::int64_t offsetMs = first.offsetMinutes * std::int64_t{60000};
+    const std::int64_t firstLocal = report.times.front() + offsetMs;
+    const std::int64_t lastLocal = report.times.back() + offsetMs;
+    const bool crossesDate = firstLocal / 86400000 != lastLocal / 86400000;
+    svg.start("g", {{"class", "axis"}, {"font-size", "11"}, {"fill", kMutedInk}});
+    std::int64_t previousDay = -1;
+    for (std::int64_t local = (firstLocal + tick->ms - 1) / tick->ms * tick->ms; local <= lastLocal;
+         local += tick->ms) {
+        const double x = scale.x(local - offsetMs);
+        svg.empty("line", {{"x1", svgNumber(x)},
+                           {"y1", svgNumber(statusTop - 4)},
+                           {"x2", svgNumber(x)},
+                           {"y2", svgNumber(lanesBottom + 4)},
+                           {"stroke", kGrid}});
+        const bool withDate = crossesDate && local / 86400000 != previousDay;
+        previousDay = local / 86400000;
+        svg.textElement(
+            "text",
+            {{"x", svgNumber(x)}, {"y", svgNumber(lanesBottom + 18)}, {"text-anchor", "middle"}},
+            tickText(local, tick->label, withDate));
+    }
+    svg.end();
+
+    // The status lane.
+    const auto laneTitle = [&](double top, double laneHeight, const std::string& text) {
+        svg.textElement("text",
+                        {{"x", svgNumber(kPlotLeft - 10)},
+                         {"y", svgNumber(top + laneHeight / 2 + 4)},
+                         {"text-anchor", "end"}},
+                        text);
+    };
+    svg.start("g", {{"class", "status"}});
+    laneTitle(statusTop, kLaneHeight, "Status");
+    for (const std::size_t k : kDrawingOrder) {
+        for (const Spans::Span& s : statusSpans[k].spans()) {
+            svg.empty("rect", {{"x", svgNumber(s.x0)},
+                               {"y", svgNumber(statusTop)},
+                               {"width", svgNumber(s.x1 - s.x0)},
+                               {"height", svgNumber(kLaneHeight)},
+                               {"fill", kKinds[k].colour}});
+        }
+    }
+    svg.end();
+
+    // The Error register lane: where it is not 00, with its value where there is room.
+    svg.start("g", {{"class", "error"}});
+    laneTitle(errorTop, kLaneHeight, "Error");
+    svg.empty("rect", {{"x", svgNumber(kPlotLeft)},
+                       {"y", svgNumber(errorTop)},
+                       {"width", svgNumber(kPlotRight - kPlotLeft)},
+                       {"height", svgNumber(kLaneHeight)},
+                       {"fill", "#f5f7fa"}});
+    for (const Spans::Span& s : errorSpans.spans()) {
+        svg.empty("rect", {{"x", svgNumber(s.x0)},
+                           {"y", svgNumber(errorTop)},
+                           {"width", svgNumber(s.x1 - s.x0)},
+                           {"height", svgNumber(kLaneHeight)},
+                           {"fill", kErrorColour}});
+        if (s.value >= 0 && s.x1 - s.x0 >= 28) {
+            svg.textElement("text",
+                            {{"x", svgNumber(s.x0 + 4)},
+                             {"y", svgNumber(errorTop + 14)},
+                             {"fill", "#ffffff"},
+                             {"font-size", "11"}},
+                            scandeck::byteToText(static_cast<std::uint8_t>(s.value)));
+        }
+    }
+    svg.end();
+
+    // One lane per step, with how long it ran where the bar has room for it.
+    double top = stepsTop;
+    bool shaded = false;
+    for (const auto& [step, lane] : stepLanes) {
+        if (shaded) {
+            svg.empty("rect", {{"x", "0"},
+                               {"y", svgNumber(top - kStepLaneGap / 2)},
+                               {"width", svgNumber(kWidth)},
+                               {"height", svgNumber(kStepLaneHeight + kStepLaneGap)},
+                               {"fill", "#f5f7fa"}});
+        }
+        shaded = !shaded;
+        svg.start("g", {{"class", "lane"}, {"data-step", scandeck::byteToText(step)}});
+        laneLabel(svg, top + kStepLaneHeight / 2 + 4, step, names);
+        for (const Spans::Span& s : lane.spans()) {
+            svg.empty("rect", {{"x", svgNumber(s.x0)},
+                               {"y", svgNumber(top)},
+                               {"width", svgNumber(s.x1 - s.x0)},
+                               {"height", svgNumber(kStepLaneHeight)},
+                               {"rx", "2"},
+                               {"fill", kStepColour}});
+            if (s.parts != 1) {
+                continue;
+            }
+            const StepRun& run = *stepRuns[static_cast<std::size_t>(s.value)];
+            const std::string ran = barDuration(report.msBetween(run.firstPoll, run.endPoll));
+            if (s.x1 - s.x0 >= 10 + 6.5 * static_cast<double>(ran.size())) {
+                svg.textElement("text",
+                                {{"x", svgNumber(s.x0 + 5)},
+                                 {"y", svgNumber(top + kStepLaneHeight / 2 + 4)},
+                                 {"fill", "#ffffff"},
+                                 {"font-size", "11"}},
+                                ran);
+            }
+        }
+        svg.end();
+        top += kStepLaneHeight + kStepLaneGap;
+    }
+
+    // The self-scans' starts and ends: ticks above the status lane, and lines across every
+    // lane while they are few enough to tell apart.
+    const bool fewMarks = starts.xs().size() + ends.xs().size() <= kMostMarkLines;
+    svg.start("g", {{"class", "marks"}, {"stroke-width", "2"}});
+    for (const auto& [marks, colour] :
+         {std::pair<const Marks&, const char*>{starts, kStartColour}, {ends, kEndColour}}) {
+        for (const double x : marks.xs()) {
+            svg.empty("line", {{"x1", svgNumber(x)},
+                               {"y1", svgNumber(statusTop - 9)},
+                               {"x2", svgNumber(x)},
+                               {"y2", svgNumber(fewMarks ? lanesBottom + 2 : statusTop)},
+                               {"stroke", colour},
+                               {"stroke-dasharray", fewMarks ? "4 2" : "none"}});
+        }
+    }
+    svg.end();
+    svg.empty("rect", {{"x", svgNumber(kPlotLeft)},
+                       {"y", svgNumber(statusTop)},
+                       {"width", svgNumber(kPlotRight - kPlotLeft)},
+                       {"height", svgNumber(kLaneHeight)},
+                       {"fill", "none"},
+                       {"stroke", kMutedInk},
+                       {"stroke-width", "0.5"}});
+    svg.end();
+    return svg.finish();
+}

@@ -1,0 +1,67 @@
+// Keeping a run: the Log page saved as a text file, and the record of every poll.
+#include "ErrorBox.h"
+#include "LogPageMenu.h"
+#include "ModuleFile.h"
+#include "PollRecordWriter.h"
+#include "ZarevoZode.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString logFilter() {
+    return QStringLiteral("Text files (*.txt);;All files (*)");
+}
+
+} // namespace
+
+void TZarevoZodeWork::buildLogPageMenu() {
+    SaveLogAs = new QAction(QStringLiteral("Save log as\u2026"), this);
+    SaveLogAs->setObjectName(QStringLiteral("SaveLogAs"));
+    connect(SaveLogAs, &QAction::triggered, this,
+            [this] { guarded(&TZarevoZodeWork::SaveLogAsClick); });
+    addToStandardMenu(*ui.ListLog, *SaveLogAs);
+}
+
+void TZarevoZodeWork::SaveLogAsClick() {
+    // The dialog opens where the last log went, at first in the home folder: the program's own
+    // folder is seldom writable once it is installed.
+    const QString folder = m_logFolder.isEmpty() ? QDir::homePath() : m_logFolder;
+    const QString fileName =
+        m_services.files->chooseSaveFile(this, folder, logFilter(), QStringLiteral("txt"));
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const QByteArray text = logFileBytes(*ui.ListLog);
+    const scandeck::FileWriteResult written =
+        scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(),
+                                  std::vector<std::uint8_t>(text.begin(), text.end()));
+    if (!written.ok) {
+        showErrorBox(*m_services.messages, this,
+                     QStringLiteral("Cannot write the file %1: %2")
+                         .arg(fileName, QString::fromLocal8Bit(written.error.c_str())));
+        return;
+    }
+    m_logFolder = QFileInfo(fileName).absolutePath();
+}
+
+void TZarevoZodeWork::recordPoll(const scandeck::PollResult& result) {
+    if (!m_services.record) {
+        return;
+    }
+    const scandeck::RecordHeader header{
+        "0x" + QString::number(BasePort, 16).toUpper().toStdString(), m_pollCountdown.interval()};
+    const scandeck::Status written = m_services.record->append(result.registers, header);
+    if (written) {
+        return;
+    }
+    const QString message =
+        QStringLiteral("Cannot write the record %1: %2; monitoring goes on without it")
+            .arg(QFile::decodeName(m_services.record->path().c_str()),
+                 QString::fromLocal8Bit(written.error().c_str()));
+    AddToLog(message);
+    showErrorBox(*m_services.messages, this, message);
+}
