@@ -3,38 +3,36 @@
 #include "TaskFile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/io.h>
 
-// The only file of the project that touches I/O ports.
+// The only file of the project that reads I/O ports with its own instructions.
 
 namespace scandeck {
 namespace {
 
-constexpr unsigned long kFirstPort = taskfile::kSecondaryBase;
-constexpr unsigned long kPortCount = taskfile::kRegisterCount;
+constexpr unsigned kPortCount = taskfile::kRegisterCount;
 
 } // namespace
 
-std::string openSecondaryChannelPorts() {
-    if (::ioperm(kFirstPort, kPortCount, 1) != 0) {
-        return std::strerror(errno);
+int takeChannelPorts(std::uint16_t first) {
+    if (first + kPortCount > 0x10000u) {
+        return EINVAL;
     }
-    return {};
+    return ::ioperm(first, kPortCount, 1) == 0 ? 0 : errno;
 }
 
 std::uint8_t ChannelPortSource::readByte(std::uint8_t offset) {
     if (offset >= kPortCount) {
         return 0;
     }
-    return ::inb(static_cast<unsigned short>(kFirstPort + offset));
+    return ::inb(static_cast<unsigned short>(m_first + offset));
 }
 
 std::uint16_t ChannelPortSource::readWord(std::uint8_t offset) {
     if (offset != taskfile::kData) {
         return 0;
     }
-    return ::inw(static_cast<unsigned short>(kFirstPort));
+    return ::inw(m_first);
 }
 
 } // namespace scandeck

@@ -2,20 +2,26 @@
 
 #include "PortSource.h"
 
-#include <string>
+#include <cstdint>
 
 namespace scandeck {
 
-/// Asks the kernel for read access to ports 0x170-0x177 and no others. Empty on success,
-/// otherwise the reason.
-std::string openSecondaryChannelPorts();
+/// Asks the kernel for read access to the eight ports of the command block at `first` and no
+/// others: 0 on success, otherwise the errno of the refusal.
+int takeChannelPorts(std::uint16_t first);
 
-/// Reads the secondary channel's registers straight from the ports; needs
-/// openSecondaryChannelPorts first. It has no way to write a port.
+/// Reads a channel's registers straight from the ports; needs takeChannelPorts first. It has no
+/// way to write a port.
 class ChannelPortSource : public PortSource {
 public:
+    /// Reads the command block at `first`.
+    explicit ChannelPortSource(std::uint16_t first) : m_first(first) {}
+
     std::uint8_t readByte(std::uint8_t offset) override;
     std::uint16_t readWord(std::uint8_t offset) override;
+
+private:
+    std::uint16_t m_first;
 };
 
 } // namespace scandeck

@@ -31,6 +31,20 @@ const KnownChip kKnownChips[] = {
     {0x1095, 0x3112, &kStandardSlots}, // Silicon Image SiI 3112
     {0x1095, 0x3512, &kStandardSlots}, // Silicon Image SiI 3512
     {0x1106, 0x3249, &kVt6421Slots},   // VIA VT6421
+    // Promise Ultra and FastTrak cards of the PDC2024x-2027x families report "other mass
+    // storage" or RAID, yet decode a standard native task file in their I/O BARs.
+    {0x105a, 0x4d33, &kStandardSlots}, // PDC20246
+    {0x105a, 0x4d38, &kStandardSlots}, // PDC20262
+    {0x105a, 0x0d38, &kStandardSlots}, // PDC20263
+    {0x105a, 0x0d30, &kStandardSlots}, // PDC20265
+    {0x105a, 0x4d30, &kStandardSlots}, // PDC20267
+    {0x105a, 0x4d68, &kStandardSlots}, // PDC20268
+    {0x105a, 0x4d69, &kStandardSlots}, // PDC20269
+    {0x105a, 0x6268, &kStandardSlots}, // PDC20270
+    {0x105a, 0x6269, &kStandardSlots}, // PDC20271
+    {0x105a, 0x1275, &kStandardSlots}, // PDC20275
+    {0x105a, 0x5275, &kStandardSlots}, // PDC20276
+    {0x105a, 0x7275, &kStandardSlots}, // PDC20277
 };
 
 } // namespace

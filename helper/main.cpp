@@ -1,13 +1,25 @@
-// scandeck-ports: the least-privilege reader of the secondary IDE channel's task-file registers.
-// It keeps away from a channel that a kernel driver drives, opens ports 0x170-0x177 only, gives
-// up every right, and then answers read requests on standard input and output.
+// scandeck-ports: the least-privilege reader of one IDE channel's task-file registers.
+//
+//   scandeck-ports --list            one line per channel that sysfs shows, then exit
+//   scandeck-ports [--channel ID]    serve channel ID (default: the one at 0x170)
+//
+// It keeps away from a channel that a kernel driver may own, takes rights for that channel's
+// eight ports only, gives up every right, checks the channel again, and then answers read
+// requests on standard input and output, checking again whenever its last check is a second old.
 
+#include "BoundedWrite.h"
+#include "ChannelAccess.h"
 #include "ChannelPorts.h"
-#include "KernelDriverCheck.h"
+#include "LiveSystem.h"
 #include "PortProtocol.h"
 #include "Privileges.h"
+#include "ProcessGuard.h"
+#include "ReasonLine.h"
+#include "ResourceFilePorts.h"
 
-#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -15,35 +27,109 @@ namespace {
 
 constexpr int kRefused = 1;
 constexpr int kProtocolBroken = 2;
+constexpr int kChannelLost = 3;
 
-bool writeLine(const std::string& line) {
+bool writeLine(int fd, const std::string& line) {
     const std::string text = line + "\n";
-    return ::write(STDOUT_FILENO, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return scandeck::writeAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 int refuse(const std::string& reason) {
-    writeLine("NO " + reason);
+    writeLine(STDOUT_FILENO, "NO " + scandeck::reasonLine(reason));
     return kRefused;
+}
+
+struct Arguments {
+    bool list = false;
+    std::string channel; // empty: the 0x170 channel
+};
+
+std::optional<Arguments> parseArguments(int argc, char** argv) {
+    Arguments arguments;
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        arguments.list = true;
+        return arguments;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--channel") == 0 && scandeck::isChannelIdText(argv[2])) {
+        arguments.channel = argv[2];
+        return arguments;
+    }
+    if (argc == 1) {
+        return arguments;
+    }
+    return std::nullopt;
+}
+
+int listChannels(scandeck::LiveSystem& system) {
+    if (scandeck::Status dropped = system.dropAllRights(); !dropped) {
+        writeLine(STDERR_FILENO, scandeck::reasonLine(dropped.error()));
+        return kRefused;
+    }
+    const auto channels = scandeck::discoverChannels(system.sysfs());
+    if (!channels) {
+        writeLine(STDERR_FILENO, scandeck::reasonLine(channels.error()));
+        return kRefused;
+    }
+    for (const auto& channel : *channels) {
+        if (!writeLine(STDOUT_FILENO, scandeck::reasonLine(scandeck::channelListLine(channel)))) {
+            return kProtocolBroken;
+        }
+    }
+    return 0;
+}
+
+int serve(scandeck::LiveSystem& system, const std::string& id) {
+    auto access = scandeck::openChannelAccess(system, id);
+    if (!access) {
+        return refuse(access.error());
+    }
+    if (!writeLine(STDOUT_FILENO, "OK")) {
+        return kProtocolBroken;
+    }
+    std::unique_ptr<scandeck::PortSource> source;
+    if (access->route == scandeck::PortRoute::Ports) {
+        source = std::make_unique<scandeck::ChannelPortSource>(access->channel.command);
+    } else {
+        source = std::make_unique<scandeck::ResourceFilePortSource>(access->resource.get(),
+                                                                    access->channel.commandOffset);
+    }
+    const scandeck::AtaChannel& served = access->channel;
+    scandeck::ChannelRecheck recheck;
+    recheck.check = [&system, &served] {
+        return scandeck::stillServedChannel(system.checkChannel(served.id), served);
+    };
+    recheck.lastCheck = access->checkedAt;
+    const scandeck::ServeOutcome outcome =
+        scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, *source, recheck);
+    switch (outcome.end) {
+    case scandeck::ServeEnd::EndOfInput:
+        return 0;
+    case scandeck::ServeEnd::BadRequest:
+    case scandeck::ServeEnd::OutputFailed:
+        return kProtocolBroken;
+    case scandeck::ServeEnd::ChannelLost:
+    case scandeck::ServeEnd::ReadFailed:
+        break;
+    }
+    writeLine(STDERR_FILENO, scandeck::reasonLine(outcome.reason));
+    return kChannelLost;
 }
 
 } // namespace
 
-int main() {
-    // Nothing that the starting process left open is any business of a privileged reader.
-    ::close_range(3, ~0U, 0);
-    if (const auto reason = scandeck::secondaryChannelRefusal("/sys")) {
-        return refuse(*reason);
+int main(int argc, char** argv) {
+    // Nothing runs with a right until the one step that needs it.
+    const scandeck::Status lowered = scandeck::lowerRights();
+    if (const scandeck::Status guarded = scandeck::guardProcess(); !guarded) {
+        return refuse(guarded.error());
     }
-    if (const std::string error = scandeck::openSecondaryChannelPorts(); !error.empty()) {
-        return refuse(error);
+    if (!lowered) {
+        return refuse(lowered.error());
     }
-    if (const std::string error = scandeck::dropAllPrivileges(); !error.empty()) {
-        return refuse(error);
+    const auto arguments = parseArguments(argc, argv);
+    if (!arguments) {
+        return refuse("usage: scandeck-ports [--list | --channel ID]");
     }
-    if (!writeLine("OK")) {
-        return kProtocolBroken;
-    }
-    scandeck::ChannelPortSource ports;
-    const scandeck::ServeEnd end = scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, ports);
-    return end == scandeck::ServeEnd::EndOfInput ? 0 : kProtocolBroken;
+    scandeck::LiveSystem system;
+    return arguments->list ? listChannels(system) : serve(system, arguments->channel);
 }

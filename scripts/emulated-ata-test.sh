@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Runs the real port helper against the task-file registers of an emulated IDE drive: a QEMU
-# `pc` machine (i440FX + PIIX) with a raw disk as secondary master, a stock Debian kernel and a
-# small initramfs of busybox, the helper and our probe. The guest prints verdict lines on its
-# serial console; this script checks them. Inside the guest the helper reads the guest's
-# emulated ports, which is the point; on this machine nothing here runs the helper.
+# Runs the real port helper against the task-file registers of emulated IDE drives: QEMU
+# machines with a stock Debian kernel and a small initramfs of busybox, the helper and our
+# probes. The guest prints verdict lines on its serial console; this script checks them. Inside
+# the guest the helper reads the guest's emulated ports, which is the point; on this machine
+# nothing here runs the helper.
 #
 #   usage: scripts/emulated-ata-test.sh BIN_DIR
-#   BIN_DIR holds scandeck-ports and scandeck-portprobe (e.g. build/dev/bin).
+#   BIN_DIR holds scandeck-ports, scandeck-portprobe and scandeck-nofile (e.g. build/dev/bin).
 #
-# Cases: (1) channel free: "OK", a full poll with Status 50, no rights left in the helper, bad
-# requests end it; (2) ata_piix bound: the helper answers "NO" naming the driver; (3) the
-# editor's port reader reads the same Status 50 through the helper. A case that cannot run
-# fails the script.
+# Three boots. Where the helper runs as an ordinary user, it is a copy with the package's file
+# capabilities (cap_dac_read_search,cap_sys_rawio+ep), so its rights are those of an install.
+#  main: a `pc` machine (i440FX + PIIX) with disks as primary and secondary master. While the
+#    channels are free: `--list` shows them free and leaves its input alone; the protocol with
+#    Status 50 and no right left, bad requests end it; the editor's reader; `--channel` for
+#    the primary. Then ata_piix is loaded under a serving helper, which must answer nothing
+#    more and end; `--list` shows the channels driven; the helper refuses both, and also when
+#    started with a limit of 4, 5, 6 or 8 open files.
+#  lockdown: the same machine booted with lockdown=integrity, where ioperm is refused: the
+#    helper reads Status 50 through the resource file and holds no right.
+#  q35: a `q35` machine, whose AHCI controller `--list` shows as unsupported.
+# Every case that cannot run fails the script.
 set -euo pipefail
 
 fail() {
@@ -23,8 +31,10 @@ fail() {
 bin_dir=$(cd "$1" && pwd) || fail "no folder $1"
 helper="$bin_dir/scandeck-ports"
 probe="$bin_dir/scandeck-portprobe"
-[[ -x "$helper" ]] || fail "$helper is missing; build it first"
-[[ -x "$probe" ]] || fail "$probe is missing; build it first"
+nofile="$bin_dir/scandeck-nofile"
+for program in "$helper" "$probe" "$nofile"; do
+    [[ -x "$program" ]] || fail "$program is missing; build it first"
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/scandeck-emulated-ata.XXXXXX")
 qemu_pid=""
@@ -35,6 +45,7 @@ cleanup() {
     fi
     rm -rf "$work"
 }
+started=$SECONDS
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
@@ -68,11 +79,11 @@ vmlinuz=$(ls "$work"/kernel/boot/vmlinuz-* 2>/dev/null | head -n 1)
 [[ -n "$vmlinuz" ]] || fail "$kernel_package holds no vmlinuz"
 modules_dir=$(ls -d "$work"/kernel/lib/modules/* | head -n 1)
 
-# --- the initramfs: busybox, our two programs with their shared libraries, four modules
+# --- the initramfs: busybox, our programs with their shared libraries, four modules
 root="$work/root"
-mkdir -p "$root"/{bin,dev,proc,sys,tmp,modules}
+mkdir -p "$root"/{bin,dev,proc,sys,tmp,opt,modules}
 cp /bin/busybox "$root/bin/busybox"
-for program in "$helper" "$probe"; do
+for program in "$helper" "$probe" "$nofile"; do
     cp "$program" "$root/bin/"
     # ldd only lists the libraries; it does not run the program.
     for library in $(ldd "$program" | awk '/=> \// { print $3 } /^\t\// { print $1 }'); do
@@ -88,89 +99,156 @@ for module in drivers/scsi/scsi_common drivers/scsi/scsi_mod drivers/ata/libata 
     cp "$file" "$root/modules/"
 done
 
+cat >"$root/bin/load-ata-piix" <<'GUEST'
+#!/bin/busybox sh
+# Loads ata_piix and waits until it drives the PIIX IDE function.
+for module in scsi_common scsi_mod libata ata_piix; do
+    insmod "/modules/$module.ko" || { echo "insmod $module failed"; exit 1; }
+done
+for i in 1 2 3 4 5 6 7 8 9 10; do
+    [ -e /sys/bus/pci/devices/0000:00:01.1/driver ] && exit 0
+    sleep 1
+done
+echo "ata_piix did not bind to 0000:00:01.1"
+exit 1
+GUEST
+chmod +x "$root/bin/load-ata-piix"
+
 cat >"$root/init" <<'GUEST'
 #!/bin/busybox sh
 /bin/busybox --install -s /bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-echo "SCANDECK-GUEST up"
+mount -t securityfs securityfs /sys/kernel/security
+boot=$(sed -n 's/.*scandeck\.boot=\([a-z0-9]*\).*/\1/p' /proc/cmdline)
+echo "SCANDECK-GUEST up: $boot"
 for device in /sys/bus/pci/devices/*; do
     driver=$(readlink "$device/driver" 2>/dev/null)
     echo "pci $(basename "$device") class $(cat "$device/class") driver ${driver##*/}"
 done
 
-echo "== case 1: channel free, the helper's protocol"
-/bin/scandeck-portprobe protocol /bin/scandeck-ports
+# The helper as installed: a copy with the package's file capabilities, on a tmpfs (which
+# keeps them), that an ordinary user runs.
+mount -t tmpfs tmpfs /opt
+cp /bin/scandeck-ports /opt/scandeck-ports
+chmod 0755 /opt/scandeck-ports
+/bin/scandeck-portprobe grant /opt/scandeck-ports && echo "capped helper ready"
+capped=/opt/scandeck-ports
+probe=/bin/scandeck-portprobe
+root_helper=/bin/scandeck-ports
 
-echo "== case 3: the editor's port reader through the helper"
-/bin/scandeck-portprobe reader /bin/scandeck-ports
-
-echo "== case 2: channel driven by ata_piix"
-for module in scsi_common scsi_mod libata ata_piix; do
-    insmod "/modules/$module.ko" || echo "insmod $module failed"
-done
-bound=""
-for device in /sys/bus/pci/devices/*; do
-    case "$(cat "$device/class")" in 0x0101*)
-        driver=$(readlink "$device/driver" 2>/dev/null)
-        [ -n "$driver" ] && bound="${driver##*/} ($(basename "$device"))" ;;
+case "$boot" in
+main)
+    echo "== channels free"
+    $probe list list-free "0000:00:01.1/1 0x170 0x376 free" $root_helper
+    $probe --as-user protocol $capped
+    $probe reader $root_helper
+    $probe --as-user poll channel0 ports $capped --channel 0000:00:01.1/0
+    echo "== ata_piix comes while a helper serves"
+    $probe --as-user recheck /bin/load-ata-piix $capped
+    echo "== channels driven by ata_piix"
+    $probe list list-driven "0000:00:01.1/1 0x170 0x376 driven ata_piix" $root_helper
+    $probe --as-user refused driver "driven by kernel driver ata_piix" $capped
+    $probe --as-user refused channel0-driven "driven by kernel driver ata_piix" \
+        $capped --channel 0000:00:01.1/0
+    for limit in 4 5 6 8; do
+        $probe --as-user refused "nofile-$limit" "" /bin/scandeck-nofile $limit $capped
+    done
+    ;;
+lockdown)
+    echo "== kernel locked down"
+    lockdown=$(cat /sys/kernel/security/lockdown)
+    echo "lockdown: $lockdown"
+    case "$lockdown" in
+    *"[integrity]"*) echo "SCANDECK-VERDICT lockdown-on PASS" ;;
+    *) echo "SCANDECK-VERDICT lockdown-on FAIL" ;;
     esac
-done
-echo "IDE controller driven by: ${bound:-nothing}"
-line=$(/bin/scandeck-ports </dev/null)
-code=$?
-echo "helper: $line (exit $code)"
-if [ -n "$bound" ] && [ "$code" = 1 ] &&
-    [ "$line" = "NO channel 0x170-0x177 is driven by kernel driver $bound" ]; then
-    echo "SCANDECK-VERDICT driver PASS"
-else
-    echo "SCANDECK-VERDICT driver FAIL"
-fi
+    $probe --as-user poll lockdown resource $capped
+    $probe poll lockdown-root resource $root_helper --channel 0000:00:01.1/1
+    ;;
+q35)
+    echo "== an AHCI controller"
+    list=$($root_helper --list </dev/null)
+    code=$?
+    echo "$list" | sed 's/^/list: /'
+    echo "exit: $code"
+    if [ "$code" = 0 ] &&
+        echo "$list" | grep -q '^0000:00:1f\.2/[0-9] 0x[0-9a-f]* 0x[0-9a-f]* unsupported .*AHCI'; then
+        echo "SCANDECK-VERDICT ahci PASS"
+    else
+        echo "SCANDECK-VERDICT ahci FAIL"
+    fi
+    ;;
+esac
 echo "SCANDECK-GUEST done"
 poweroff -f
 GUEST
 chmod +x "$root/init"
 (cd "$root" && find . | cpio -o -H newc --quiet) | gzip -1 >"$work/initrd.gz"
-truncate -s 16M "$work/disk.img"
-
-# --- boot, under software emulation: KVM is not always there, and nested KVM can hang
-console="$work/console.log"
-timeout 90 qemu-system-x86_64 -machine pc -accel tcg -m 256 \
-    -kernel "$vmlinuz" -initrd "$work/initrd.gz" \
-    -append "console=ttyS0 panic=-1 loglevel=3" \
-    -drive file="$work/disk.img",if=ide,index=2,format=raw \
-    -nic none -display none -monitor none -serial file:"$console" -no-reboot \
-    </dev/null >"$work/qemu.log" 2>&1 &
-qemu_pid=$!
-qemu_status=0
-wait "$qemu_pid" || qemu_status=$?
-qemu_pid=""
+truncate -s 16M "$work/primary.img" "$work/secondary.img"
 
 show_console() {
-    echo "---- guest console"
-    tr -d '\r' <"$console" 2>/dev/null || true
+    echo "---- guest console ($1)"
+    tr -d '\r' <"$work/$1.console" 2>/dev/null || true
     echo "---- qemu"
-    cat "$work/qemu.log"
+    cat "$work/$1.qemu" 2>/dev/null || true
     echo "----"
 }
-[[ $qemu_status -eq 124 ]] && { show_console; fail "the guest did not finish within 90 s"; }
-grep -q "SCANDECK-GUEST done" "$console" 2>/dev/null ||
-    { show_console; fail "the guest did not run all cases (qemu exit $qemu_status)"; }
 
+# Boots one guest under software emulation (KVM is not always there, and nested KVM can hang)
+# and checks its verdicts. usage: boot NAME MACHINE SECONDS "EXTRA KERNEL ARGS" "VERDICTS" DRIVE...
 failed=0
-for case_name in "1 protocol" "2 driver" "3 reader"; do
-    set -- $case_name
-    if grep -q "SCANDECK-VERDICT $2 PASS" "$console"; then
-        echo "emulated-ata-test: case $1 ($2) PASS"
-    else
-        echo "emulated-ata-test: case $1 ($2) FAIL"
-        failed=1
+boot() {
+    local name=$1 machine=$2 seconds=$3 append=$4 verdicts=$5
+    shift 5
+    local console="$work/$name.console"
+    local drives=()
+    for image in "$@"; do
+        drives+=(-drive "$image")
+    done
+    timeout "$seconds" qemu-system-x86_64 -machine "$machine" -accel tcg -m 256 \
+        -kernel "$vmlinuz" -initrd "$work/initrd.gz" \
+        -append "console=ttyS0 panic=-1 loglevel=3 scandeck.boot=$name $append" \
+        "${drives[@]}" \
+        -nic none -display none -monitor none -serial file:"$console" -no-reboot \
+        </dev/null >"$work/$name.qemu" 2>&1 &
+    qemu_pid=$!
+    local qemu_status=0
+    wait "$qemu_pid" || qemu_status=$?
+    qemu_pid=""
+    if [[ $qemu_status -eq 124 ]]; then
+        show_console "$name"
+        fail "the $name guest did not finish within $seconds s"
     fi
-done
-if [[ $failed -ne 0 ]]; then
-    show_console
-    fail "a case failed"
-fi
-sed -n '/SCANDECK-GUEST up/,/SCANDECK-GUEST done/p' "$console" | tr -d '\r' | sed 's/^/  guest: /'
-echo "emulated-ata-test: all three cases passed"
+    grep -q "SCANDECK-GUEST done" "$console" 2>/dev/null ||
+        { show_console "$name"; fail "the $name guest did not run all cases (qemu exit $qemu_status)"; }
+    local case_failed=0
+    for verdict in $verdicts; do
+        if grep -q "SCANDECK-VERDICT $verdict PASS" "$console"; then
+            echo "emulated-ata-test: $name: $verdict PASS"
+        else
+            echo "emulated-ata-test: $name: $verdict FAIL"
+            case_failed=1
+        fi
+    done
+    if [[ $case_failed -ne 0 ]]; then
+        show_console "$name"
+        failed=1
+    else
+        sed -n '/SCANDECK-GUEST up/,/SCANDECK-GUEST done/p' "$console" | tr -d '\r' |
+            sed "s/^/  $name: /"
+    fi
+}
+
+primary="file=$work/primary.img,if=ide,index=0,format=raw"
+secondary="file=$work/secondary.img,if=ide,index=2,format=raw"
+boot main pc 240 "" \
+    "list-free protocol-poll protocol reader channel0 recheck list-driven driver channel0-driven
+     nofile-4 nofile-5 nofile-6 nofile-8" \
+    "$primary" "$secondary"
+boot lockdown pc 120 "lockdown=integrity" "lockdown-on lockdown lockdown-root" "$secondary"
+boot q35 q35 120 "" "ahci"
+
+[[ $failed -eq 0 ]] || fail "a case failed"
+echo "emulated-ata-test: all cases passed in $((SECONDS - started)) s"

@@ -193,6 +193,22 @@ inline PciFunction sil3112(std::uint32_t classCode = 0x010400, const std::string
             driver};
 }
 
+/// A Promise Ultra133 TX2 (PDC20269) card as lspci shows one: "other mass storage", standard
+/// native task files in BAR0-3, its bus-master block and a memory BAR.
+inline PciFunction pdc20269(const std::string& driver = "") {
+    return {"0000:05:02.0",
+            0x018085,
+            0x105a,
+            0x4d69,
+            {ioBar(0xd800, 8),
+             ioBar(0xd400, 4),
+             ioBar(0xd000, 8),
+             ioBar(0xcc00, 4),
+             ioBar(0xc800, 16),
+             {0xe5000000, 0xe5003fff, kMemoryBarFlags}},
+            driver};
+}
+
 /// A VIA VT6421 card: two SATA channels and one PATA channel, sixteen ports each.
 inline PciFunction vt6421(const std::string& driver = "") {
     return {"0000:01:0a.0",

@@ -2,60 +2,93 @@
 // what it finds, ending with one verdict line per case. It is built for the emulated-drive
 // test only; never run it against the ports of a real machine.
 //
-//   scandeck-portprobe protocol HELPER   the helper's own protocol, its rights, bad requests
-//   scandeck-portprobe reader HELPER     a full poll through the editor's port reader
+//   scandeck-portprobe [--as-user] protocol HELPER      the protocol, the rights, bad requests
+//   scandeck-portprobe [--as-user] poll NAME ROUTE HELPER [ARG...]
+//                                    "OK", a full poll with Status 50, no right left, and a
+//                                    resource file open for ROUTE "resource", none for "ports"
+//   scandeck-portprobe reader HELPER                    a full poll through the editor's reader
+//   scandeck-portprobe refused NAME TEXT COMMAND...     "NO" with TEXT in it, exit 1, no answer
+//   scandeck-portprobe list NAME LINE HELPER            `--list` holds LINE, leaves stdin alone
+//   scandeck-portprobe recheck SHELL-COMMAND HELPER     a serving helper stops once SHELL-COMMAND
+//                                                       has given the channel to a driver
+//   scandeck-portprobe grant FILE                       give FILE the package's capabilities
+//
+// --as-user runs the helper as user and group 1000, so that its rights come from its file
+// capabilities only, as on an installed system.
 
 #include "SmallPort.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kReplyMs = 3000;
+constexpr uid_t kUser = 1000;
+
+bool g_asUser = false;
 
 struct Helper {
     pid_t pid = -1;
     int toHelper = -1;
     int fromHelper = -1;
+    int errorsFromHelper = -1;
 };
 
-Helper start(const std::string& path) {
+Helper start(const std::vector<std::string>& command) {
     int in[2];
     int out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) {
+    int err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
         return {};
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
-        ::close(in[0]);
-        ::close(in[1]);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        ::dup2(err[1], STDERR_FILENO);
+        for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+            ::close(fd);
+        }
+        if (g_asUser &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) {
+            ::_exit(126);
+        }
+        std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
+        for (const auto& word : command) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
-    return {pid, in[1], out[0]};
+    ::close(err[1]);
+    return {pid, in[1], out[0], err[0]};
 }
 
 // Reads up to `size` bytes, stopping at the end of output or after a quiet spell.
-std::string readSome(int fd, std::size_t size) {
+std::string readSome(int fd, std::size_t size, int quietMs = kReplyMs) {
     std::string text;
     while (text.size() < size) {
         pollfd waitFor{fd, POLLIN, 0};
-        if (::poll(&waitFor, 1, kReplyMs) <= 0) {
+        if (::poll(&waitFor, 1, quietMs) <= 0) {
             break;
         }
         char c;
@@ -67,10 +100,10 @@ std::string readSome(int fd, std::size_t size) {
     return text;
 }
 
-std::string firstLine(const Helper& helper) {
+std::string lineFrom(int fd) {
     std::string line;
     for (;;) {
-        const std::string c = readSome(helper.fromHelper, 1);
+        const std::string c = readSome(fd, 1);
         if (c.empty() || c == "\n") {
             return line;
         }
@@ -78,12 +111,21 @@ std::string firstLine(const Helper& helper) {
     }
 }
 
+std::string firstLine(const Helper& helper) {
+    return lineFrom(helper.fromHelper);
+}
+
+int exitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int finish(Helper& helper) {
     ::close(helper.toHelper);
     ::close(helper.fromHelper);
+    ::close(helper.errorsFromHelper);
     int status = 0;
     ::waitpid(helper.pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitCode(status);
 }
 
 std::string hex(unsigned value, int digits) {
@@ -92,11 +134,21 @@ std::string hex(unsigned value, int digits) {
     return text;
 }
 
+std::string shown(const std::string& bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        text += hex(static_cast<unsigned char>(c), 2) + " ";
+    }
+    return text;
+}
+
 bool writeBytes(int fd, const std::string& bytes) {
     return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 // Lines "CapInh:" ... "NoNewPrivs:" of the helper's /proc status; false when any right is left.
+// The bounding set can be emptied only by a helper that root runs; for an ordinary user it
+// stays full, which grants nothing once no_new_privs is set.
 bool printRights(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     bool none = true;
@@ -109,50 +161,92 @@ bool printRights(pid_t pid) {
         std::printf("helper %s\n", line.c_str());
         ++seen;
         const std::string value = line.substr(line.find(':') + 1);
-        if (capability) {
+        if (capability && (line.rfind("CapBnd:", 0) != 0 || !g_asUser)) {
             none = none && value.find_first_not_of("0\t ") == std::string::npos;
-        } else {
+        } else if (!capability) {
             none = none && value.find('1') != std::string::npos;
         }
     }
     return none && seen == 6;
 }
 
-int protocolCase(const std::string& helperPath) {
-    std::vector<std::string> faults;
-    Helper helper = start(helperPath);
-    const std::string line = firstLine(helper);
-    std::printf("first line: %s\n", line.c_str());
-    if (line != "OK") {
-        faults.push_back("no OK line");
+int verdict(const std::string& name, const std::vector<std::string>& faults) {
+    for (const auto& fault : faults) {
+        std::printf("fault: %s\n", fault.c_str());
     }
-    using namespace std::string_literals;
-    const std::string poll = "B\7B\6B\5B\4B\3B\2B\1W\0"s;
-    writeBytes(helper.toHelper, poll);
+    std::printf("SCANDECK-VERDICT %s %s\n", name.c_str(), faults.empty() ? "PASS" : "FAIL");
+    std::fflush(stdout);
+    return faults.empty() ? 0 : 1;
+}
+
+using namespace std::string_literals;
+const std::string kFullPoll = "B\7B\6B\5B\4B\3B\2B\1W\0"s;
+
+// One full poll; a fault unless all nine bytes come with Status 50.
+void pollOnce(const Helper& helper, std::vector<std::string>& faults) {
+    writeBytes(helper.toHelper, kFullPoll);
     const std::string answer = readSome(helper.fromHelper, 9);
-    std::string shown;
-    for (const char c : answer) {
-        shown += hex(static_cast<unsigned char>(c), 2) + " ";
-    }
-    std::printf("poll (7 6 5 4 3 2 1, data lo hi): %s\n", shown.c_str());
+    std::printf("poll (7 6 5 4 3 2 1, data lo hi): %s\n", shown(answer).c_str());
     if (answer.size() != 9) {
         faults.push_back("the poll was not answered in full");
     } else if (static_cast<unsigned char>(answer[0]) != 0x50) {
         faults.push_back("status is not 50");
     }
+}
+
+// The sysfs resource files that `pid` holds open.
+std::vector<std::string> openResourceFiles(pid_t pid) {
+    std::vector<std::string> files;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
+    for (int fd = 0; fd < 64; ++fd) {
+        char target[512];
+        const ssize_t n = ::readlink((folder + std::to_string(fd)).c_str(), target, sizeof target);
+        if (n <= 0) {
+            continue;
+        }
+        const std::string path(target, static_cast<std::size_t>(n));
+        if (path.rfind("/sys/", 0) == 0 && path.find("/resource") != std::string::npos) {
+            std::printf("helper fd %d: %s\n", fd, path.c_str());
+            files.push_back(path);
+        }
+    }
+    return files;
+}
+
+int pollCase(const std::string& name, const std::string& route,
+             const std::vector<std::string>& command) {
+    std::vector<std::string> faults;
+    Helper helper = start(command);
+    const std::string line = firstLine(helper);
+    std::printf("first line: %s\n", line.c_str());
+    if (line != "OK") {
+        faults.push_back("no OK line");
+    }
+    pollOnce(helper, faults);
     if (!printRights(helper.pid)) {
         faults.push_back("the helper kept some right");
     }
-    const int exitCode = finish(helper);
-    std::printf("exit at end of input: %d\n", exitCode);
-    if (exitCode != 0) {
+    const bool throughResource = !openResourceFiles(helper.pid).empty();
+    if (throughResource != (route == "resource")) {
+        faults.push_back("the helper does not read through " + route);
+    }
+    const int code = finish(helper);
+    std::printf("exit at end of input: %d\n", code);
+    if (code != 0) {
         faults.push_back("end of input did not end the helper cleanly");
     }
+    return verdict(name, faults);
+}
 
+int protocolCase(const std::string& helperPath) {
+    std::vector<std::string> faults;
+    if (pollCase("protocol-poll", "ports", {helperPath}) != 0) {
+        faults.push_back("the poll failed");
+    }
     const std::pair<const char*, std::string> badRequests[] = {
         {"word at offset 1", "W\1"s}, {"byte at offset 8", "B\x08"s}, {"unknown request", "X\1"s}};
     for (const auto& [name, request] : badRequests) {
-        Helper bad = start(helperPath);
+        Helper bad = start({helperPath});
         firstLine(bad);
         // A good request follows the bad one: it must stay unanswered.
         writeBytes(bad.toHelper, request + "B\7"s);
@@ -166,18 +260,15 @@ int protocolCase(const std::string& helperPath) {
         }
         ::close(bad.toHelper);
         ::close(bad.fromHelper);
+        ::close(bad.errorsFromHelper);
     }
-    for (const auto& fault : faults) {
-        std::printf("fault: %s\n", fault.c_str());
-    }
-    std::printf("SCANDECK-VERDICT protocol %s\n", faults.empty() ? "PASS" : "FAIL");
-    return faults.empty() ? 0 : 1;
+    return verdict("protocol", faults);
 }
 
 int readerCase(const std::string& helperPath) {
     scandeck::TSmallPort reader({helperPath});
     reader.OpenDriver();
-    std::string shown;
+    std::string values;
     std::uint8_t status = 0;
     const std::uint16_t bytePorts[] = {0x177, 0x176, 0x175, 0x174, 0x173, 0x172, 0x171};
     for (const std::uint16_t port : bytePorts) {
@@ -185,29 +276,161 @@ int readerCase(const std::string& helperPath) {
         if (port == 0x177) {
             status = value;
         }
-        shown += hex(value, 2) + " ";
+        values += hex(value, 2) + " ";
     }
-    shown += hex(reader.ReadWord(0x170), 4);
+    values += hex(reader.ReadWord(0x170), 4);
     reader.CloseDriver();
-    std::printf("reader poll (7 6 5 4 3 2 1 data): %s\n", shown.c_str());
-    std::printf("SCANDECK-VERDICT reader %s\n", status == 0x50 ? "PASS" : "FAIL");
-    return status == 0x50 ? 0 : 1;
+    std::printf("reader poll (7 6 5 4 3 2 1 data): %s\n", values.c_str());
+    return verdict("reader", status == 0x50 ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"status is not 50"});
+}
+
+int refusedCase(const std::string& name, const std::string& text,
+                const std::vector<std::string>& command) {
+    std::vector<std::string> faults;
+    Helper helper = start(command);
+    const std::string line = firstLine(helper);
+    std::printf("first line: %s\n", line.c_str());
+    if (line.rfind("NO ", 0) != 0 || line.find(text) == std::string::npos) {
+        faults.push_back("no NO line naming \"" + text + "\"");
+    }
+    // A refusing helper has ended; were it serving, this request would be answered.
+    writeBytes(helper.toHelper, "B\7"s);
+    const std::string answer = readSome(helper.fromHelper, 1, 500);
+    if (!answer.empty()) {
+        faults.push_back("a refusing helper answered a request");
+    }
+    const int code = finish(helper);
+    std::printf("exit: %d\n", code);
+    if (code != 1) {
+        faults.push_back("the exit status of a refusal is not 1");
+    }
+    return verdict(name, faults);
+}
+
+int listCase(const std::string& name, const std::string& expected, const std::string& helperPath) {
+    std::vector<std::string> faults;
+    Helper helper = start({helperPath, "--list"});
+    // Bytes waiting on standard input, which `--list` must leave there.
+    writeBytes(helper.toHelper, "B\7"s);
+    std::string output;
+    for (std::string line; !(line = lineFrom(helper.fromHelper)).empty();) {
+        std::printf("list: %s\n", line.c_str());
+        output += line + "\n";
+    }
+    const std::string errors = lineFrom(helper.errorsFromHelper);
+    if (!errors.empty()) {
+        std::printf("list stderr: %s\n", errors.c_str());
+    }
+    int status = 0;
+    ::waitpid(helper.pid, &status, 0);
+    const int code = exitCode(status);
+    int unread = -1;
+    ::ioctl(helper.toHelper, FIONREAD, &unread);
+    std::printf("exit: %d, bytes left on its input: %d\n", code, unread);
+    if (unread != 2) {
+        faults.push_back("--list read its standard input");
+    }
+    if (output.find(expected + "\n") == std::string::npos) {
+        faults.push_back("no line \"" + expected + "\"");
+    }
+    if (code != 0) {
+        faults.push_back("--list did not exit 0");
+    }
+    ::close(helper.toHelper);
+    ::close(helper.fromHelper);
+    ::close(helper.errorsFromHelper);
+    return verdict(name, faults);
+}
+
+int recheckCase(const std::string& shellCommand, const std::string& helperPath) {
+    std::vector<std::string> faults;
+    Helper helper = start({helperPath});
+    const std::string line = firstLine(helper);
+    std::printf("first line: %s\n", line.c_str());
+    if (line != "OK") {
+        faults.push_back("no OK line while the channel is free");
+    }
+    pollOnce(helper, faults);
+    const int shell = std::system(shellCommand.c_str());
+    std::printf("'%s': %d\n", shellCommand.c_str(), shell);
+    if (shell != 0) {
+        faults.push_back("the command that gives the channel to a driver failed");
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    writeBytes(helper.toHelper, "B\7"s);
+    const std::string answer = readSome(helper.fromHelper, 1);
+    std::printf("Status after the driver came: %zu bytes\n", answer.size());
+    if (!answer.empty()) {
+        faults.push_back("the helper answered after a driver took the channel");
+    }
+    const std::string reason = lineFrom(helper.errorsFromHelper);
+    std::printf("helper stderr: %s\n", reason.c_str());
+    if (reason.empty()) {
+        faults.push_back("no reason on standard error");
+    }
+    const int code = finish(helper);
+    std::printf("exit: %d\n", code);
+    if (code == 0 || code >= 128) {
+        faults.push_back("the helper did not end with a non-zero status of its own");
+    }
+    return verdict("recheck", faults);
+}
+
+// The capabilities that the package grants: cap_dac_read_search,cap_sys_rawio+ep.
+int grant(const std::string& file) {
+    vfs_cap_data data{};
+    data.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+    data.data[0].permitted = (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_SYS_RAWIO);
+    if (::setxattr(file.c_str(), "security.capability", &data, sizeof data, 0) != 0) {
+        std::printf("cannot give %s its capabilities: %s\n", file.c_str(), std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: scandeck-portprobe [--as-user] protocol|poll|reader|refused|"
+                         "list|recheck|grant ...\n");
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: scandeck-portprobe protocol|reader HELPER\n");
-        return 2;
+    // Writing to a helper that has ended must not end the probe. The helpers it starts inherit
+    // the ignored SIGPIPE, which the helper has to undo for itself.
+    ::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--as-user") {
+        g_asUser = true;
+        args.erase(args.begin());
     }
-    const std::string command = argv[1];
-    if (command == "protocol") {
-        return protocolCase(argv[2]);
+    if (args.size() < 2) {
+        return usage();
     }
-    if (command == "reader") {
-        return readerCase(argv[2]);
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "protocol" && rest.size() == 1) {
+        return protocolCase(rest[0]);
     }
-    std::fprintf(stderr, "usage: scandeck-portprobe protocol|reader HELPER\n");
-    return 2;
+    if (command == "poll" && rest.size() >= 3) {
+        return pollCase(rest[0], rest[1], {rest.begin() + 2, rest.end()});
+    }
+    if (command == "reader" && rest.size() == 1) {
+        return readerCase(rest[0]);
+    }
+    if (command == "refused" && rest.size() >= 3) {
+        return refusedCase(rest[0], rest[1], {rest.begin() + 2, rest.end()});
+    }
+    if (command == "list" && rest.size() == 3) {
+        return listCase(rest[0], rest[1], rest[2]);
+    }
+    if (command == "recheck" && rest.size() == 2) {
+        return recheckCase(rest[0], rest[1]);
+    }
+    if (command == "grant" && rest.size() == 1) {
+        return grant(rest[0]);
+    }
+    return usage();
 }

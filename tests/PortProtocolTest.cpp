@@ -2,8 +2,10 @@
 
 #include "PortProtocol.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -89,6 +91,270 @@ TEST(PortProtocol, AnswersRequestsUntilTheInputEndsOrOneBreaksTheProtocol) {
         EXPECT_EQ(served.answers, c.answers) << c.name;
         EXPECT_EQ(served.reads, c.reads) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// One record of what happened, in order: "check", register reads ("B7", "W0") and the clock.
+struct Recheck {
+    std::vector<std::string> events;
+    Clock::time_point now = Clock::time_point{} + 100s;
+    std::string refusal;                // non-empty: the check fails with it
+    Clock::duration checkTakes = 0s;    // how far a check moves the clock
+    Clock::duration eachReadTakes = 0s; // how far a register read moves the clock
+};
+
+class TimedSource : public scandeck::PortSource {
+public:
+    explicit TimedSource(Recheck& state) : m_state(state) {}
+    std::uint8_t readByte(std::uint8_t offset) override {
+        record("B" + std::to_string(offset));
+        return static_cast<std::uint8_t>(0xA0 + offset);
+    }
+    std::uint16_t readWord(std::uint8_t offset) override {
+        record("W" + std::to_string(offset));
+        return 0x1234;
+    }
+
+private:
+    void record(std::string read) {
+        m_state.events.push_back(std::move(read));
+        m_state.now += m_state.eachReadTakes;
+    }
+    Recheck& m_state;
+};
+
+struct Checked {
+    scandeck::ServeOutcome outcome;
+    std::string answers;
+};
+
+// Serves `requests` with the last check made `age` before the clock's time. The requests are
+// there from the start, or, with `later`, come after a pause in which the loop waits idle.
+Checked serveChecked(const std::string& requests, Recheck& state, Clock::duration age,
+                     bool later = false) {
+    int in[2];
+    int out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    std::thread sender([&] {
+        if (later) {
+            std::this_thread::sleep_for(200ms);
+        }
+        EXPECT_EQ(::write(in[1], requests.data(), requests.size()),
+                  static_cast<ssize_t>(requests.size()));
+        ::close(in[1]);
+    });
+    if (!later) {
+        sender.join();
+    }
+    scandeck::ChannelRecheck recheck;
+    recheck.check = [&state]() -> scandeck::Status {
+        state.events.push_back("check");
+        state.now += state.checkTakes;
+        if (!state.refusal.empty()) {
+            return scandeck::failure(state.refusal);
+        }
+        return {};
+    };
+    recheck.now = [&state] { return state.now; };
+    recheck.lastCheck = state.now - age;
+    TimedSource source(state);
+    Checked checked{scandeck::servePortRequests(in[0], out[1], source, recheck), {}};
+    if (sender.joinable()) {
+        sender.join();
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    char buffer[64];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        checked.answers.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    return checked;
+}
+
+TEST(PortProtocolRecheck, ReadsARegisterOnlyOnACheckLessThanASecondOld) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        Clock::duration age;
+        Clock::duration eachReadTakes;
+        std::vector<std::string> events;
+        std::string answers;
+    };
+    const std::vector<Case> cases = {
+        {"fresh check", 999ms, 0s, {"B7", "B6", "W0"}, "\xA7\xA6\x34\x12"s},
+        {"check exactly a second old", 1s, 0s, {"check", "B7", "B6", "W0"}, "\xA7\xA6\x34\x12"s},
+        {"stale check", 5s, 0s, {"check", "B7", "B6", "W0"}, "\xA7\xA6\x34\x12"s},
+        {"the check ages during the poll",
+         500ms,
+         300ms,
+         {"B7", "B6", "check", "W0"},
+         "\xA7\xA6\x34\x12"s},
+    };
+    for (const auto& c : cases) {
+        Recheck state;
+        state.eachReadTakes = c.eachReadTakes;
+        const Checked served = serveChecked("B\7B\6W\0"s, state, c.age);
+        EXPECT_EQ(served.outcome.end, ServeEnd::EndOfInput) << c.name;
+        EXPECT_EQ(state.events, c.events) << c.name;
+        EXPECT_EQ(served.answers, c.answers) << c.name;
+    }
+}
+
+TEST(PortProtocolRecheck, AFailedCheckEndsTheLoopWithItsReasonAndNoFurtherByte) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        Clock::duration age;
+        std::string refusal;
+        Clock::duration checkTakes;
+        std::vector<std::string> events;
+        std::string answers;
+        std::string reason;
+    };
+    const std::string driven = "channel 0000:00:01.1/1 is driven by kernel driver ata_piix";
+    const std::vector<Case> cases = {
+        {"taken before the first request", 2s, driven, 0s, {"check"}, "", driven},
+        {"taken in the middle of a poll",
+         800ms,
+         driven,
+         200ms,
+         {"B7", "B6", "check"},
+         "\xA7\xA6"s,
+         driven},
+        {"a check that takes longer than a second",
+         2s,
+         "",
+         1500ms,
+         {"check"},
+         "",
+         "checking the channel took longer than the helper may serve on one check"},
+    };
+    for (const auto& c : cases) {
+        Recheck state;
+        state.refusal = c.refusal;
+        state.checkTakes = c.checkTakes;
+        state.eachReadTakes = 100ms;
+        const Checked served = serveChecked("B\7B\6B\5B\4"s, state, c.age);
+        EXPECT_EQ(served.outcome.end, ServeEnd::ChannelLost) << c.name;
+        EXPECT_EQ(served.outcome.reason, c.reason) << c.name;
+        EXPECT_EQ(state.events, c.events) << c.name;
+        EXPECT_EQ(served.answers, c.answers) << c.name;
+    }
+}
+
+TEST(PortProtocolRecheck, WhileWaitingForARequestTheLoopChecksAgainAfterHalfASecond) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        Clock::duration age;
+        std::string refusal;
+        ServeEnd end;
+        std::vector<std::string> events;
+        std::string answers;
+    };
+    const std::string driven = "channel 0000:00:01.1/1 is driven by kernel driver ata_piix";
+    const std::vector<Case> cases = {
+        // The request that follows finds a fresh check and needs none of its own.
+        {"the idle check spares the request one",
+         600ms,
+         "",
+         ServeEnd::EndOfInput,
+         {"check", "B7"},
+         "\xA7"s},
+        {"a channel taken meanwhile ends the loop before the request",
+         600ms,
+         driven,
+         ServeEnd::ChannelLost,
+         {"check"},
+         ""},
+        {"a check younger than half a second is kept",
+         400ms,
+         driven,
+         ServeEnd::EndOfInput,
+         {"B7"},
+         "\xA7"s},
+    };
+    for (const auto& c : cases) {
+        Recheck state;
+        state.refusal = c.refusal;
+        const Checked served = serveChecked("B\7"s, state, c.age, true);
+        EXPECT_EQ(served.outcome.end, c.end) << c.name;
+        EXPECT_EQ(state.events, c.events) << c.name;
+        EXPECT_EQ(served.answers, c.answers) << c.name;
+        if (c.end == ServeEnd::ChannelLost) {
+            EXPECT_EQ(served.outcome.reason, c.refusal) << c.name;
+        }
+    }
+}
+
+TEST(PortProtocolRecheck, ABadRequestEndsTheLoopBeforeAnyCheck) {
+    using namespace std::string_literals;
+    Recheck state;
+    const Checked served = serveChecked("W\3"s, state, 5s);
+    EXPECT_EQ(served.outcome.end, ServeEnd::BadRequest);
+    EXPECT_TRUE(state.events.empty());
+}
+
+class FailingSource : public scandeck::PortSource {
+public:
+    std::uint8_t readByte(std::uint8_t) override {
+        m_failure = ++m_reads > 1 ? "the register file went away" : "";
+        return 0;
+    }
+    std::uint16_t readWord(std::uint8_t) override { return 0; }
+    std::string readFailure() const override { return m_failure; }
+
+private:
+    int m_reads = 0;
+    std::string m_failure;
+};
+
+TEST(PortProtocolRecheck, AReadThatFailsIsNotAnsweredAsZero) {
+    using namespace std::string_literals;
+    int in[2];
+    int out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    const std::string requests = "B\7B\7B\7"s;
+    ASSERT_EQ(::write(in[1], requests.data(), requests.size()), 6);
+    ::close(in[1]);
+    FailingSource source;
+    scandeck::ChannelRecheck recheck;
+    const auto outcome = scandeck::servePortRequests(in[0], out[1], source, recheck);
+    ::close(out[1]);
+    char buffer[8];
+    EXPECT_EQ(::read(out[0], buffer, sizeof buffer), 1) << "only the first read is answered";
+    EXPECT_EQ(outcome.end, ServeEnd::ReadFailed);
+    EXPECT_EQ(outcome.reason, "the register file went away");
+    ::close(in[0]);
+    ::close(out[0]);
+}
+
+TEST(PortProtocolRecheck, AClosedPeerEndsTheLoopWithoutASignal) {
+    using namespace std::string_literals;
+    int in[2];
+    int out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::write(in[1], "B\7", 2), 2);
+    ::close(in[1]);
+    ::close(out[0]);
+    // Writing into the closed pipe would raise SIGPIPE and end this test program.
+    Recheck state;
+    TimedSource source(state);
+    scandeck::ChannelRecheck recheck;
+    EXPECT_EQ(scandeck::servePortRequests(in[0], out[1], source, recheck).end,
+              ServeEnd::OutputFailed);
+    ::close(in[0]);
+    ::close(out[1]);
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "ChannelAccess.h"
+
+#include "ResourceFilePorts.h"
+#include "TaskFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace scandeck {
+namespace {
+
+// Below 0x100 sit the machine's own devices (the keyboard controller, the timer, DMA), where a
+// read has side effects; an ATA command block is eight ports on an eight-port boundary.
+constexpr std::uint32_t kLowestCommandPort = 0x100;
+constexpr std::uint32_t kPortLimit = 0x10000;
+
+std::string hex(std::uint32_t value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return "0x" + text;
+}
+
+std::string portRange(const AtaChannel& channel) {
+    return hex(channel.command) + "-" +
+           hex(static_cast<std::uint32_t>(channel.command + taskfile::kRegisterCount - 1));
+}
+
+Status plausibleCommandBlock(const AtaChannel& channel) {
+    const std::uint32_t first = channel.command;
+    if (first < kLowestCommandPort || first % taskfile::kRegisterCount != 0 ||
+        first + taskfile::kRegisterCount > kPortLimit) {
+        return failure("channel " + channel.id + " has no usable command block (" + hex(first) +
+                       ")");
+    }
+    return {};
+}
+
+bool sameChannel(const AtaChannel& a, const AtaChannel& b) {
+    return a.id == b.id && a.pciAddress == b.pciAddress && a.command == b.command &&
+           a.commandBar == b.commandBar && a.commandOffset == b.commandOffset;
+}
+
+// The fallback under a locked-down kernel: the command BAR's resource file, opened read-only
+// with cap_dac_read_search raised for just the open.
+Result<UniqueFd> openCommandResource(HelperSystem& system, const AtaChannel& channel) {
+    Result<std::string> path = commandResourcePath(channel);
+    if (!path) {
+        return failure(path.error());
+    }
+    // Not raising it is no reason to give up: a helper run by root opens the file as its owner.
+    const Status raised = system.raiseOnly(Right::ReadAnyFile);
+    Result<UniqueFd> opened = system.openSysfsReadOnly(*path);
+    const Status lowered = system.lowerRights();
+    if (!opened) {
+        return failure(raised ? opened.error() : opened.error() + " (" + raised.error() + ")");
+    }
+    if (!lowered) {
+        return failure(lowered.error());
+    }
+    if (Status fits = checkCommandResource(opened->get(), channel); !fits) {
+        return failure(fits.error());
+    }
+    return std::move(opened).value();
+}
+
+} // namespace
+
+Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string& id) {
+    if (Status lowered = system.lowerRights(); !lowered) {
+        return failure(lowered.error());
+    }
+    Result<AtaChannel> found = system.checkChannel(id);
+    if (!found) {
+        return failure(found.error());
+    }
+    const AtaChannel& channel = *found;
+    if (Status plausible = plausibleCommandBlock(channel); !plausible) {
+        return failure(plausible.error());
+    }
+
+    ChannelAccess access;
+    const Status raised = system.raiseOnly(Right::RawIo);
+    const int portError = raised ? system.takePorts(channel.command) : EPERM;
+    if (Status lowered = system.lowerRights(); !lowered) {
+        return failure(lowered.error());
+    }
+    if (portError == 0) {
+        access.route = PortRoute::Ports;
+    } else if (portError == EPERM) {
+        // A locked-down kernel refuses ioperm even with the capability.
+        Result<UniqueFd> resource = openCommandResource(system, channel);
+        if (!resource) {
+            const std::string why = raised ? std::strerror(EPERM) : raised.error();
+            return failure("no access to ports " + portRange(channel) + " of channel " +
+                           channel.id + ": ioperm: " + why + "; " + resource.error());
+        }
+        access.route = PortRoute::ResourceFile;
+        access.resource = std::move(resource).value();
+    } else {
+        return failure("no access to ports " + portRange(channel) + " of channel " + channel.id +
+                       ": ioperm: " + std::strerror(portError));
+    }
+
+    if (Status dropped = system.dropAllRights(); !dropped) {
+        return failure(dropped.error());
+    }
+    // The decision that counts is made with no right left.
+    access.checkedAt = std::chrono::steady_clock::now();
+    Result<AtaChannel> again = system.checkChannel(id);
+    if (Status same = stillServedChannel(again, channel); !same) {
+        return failure(same.error());
+    }
+    access.channel = std::move(again).value();
+    return access;
+}
+
+Status stillServedChannel(const Result<AtaChannel>& seen, const AtaChannel& served) {
+    if (!seen) {
+        return failure(seen.error());
+    }
+    if (!sameChannel(*seen, served)) {
+        return failure("channel " + served.id + " is no longer where the helper took it");
+    }
+    return {};
+}
+
+bool isChannelIdText(const std::string& text) {
+    if (text.empty() || text.size() > 32) {
+        return false;
+    }
+    for (const char c : text) {
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+                             (c >= 'A' && c <= 'F') || c == ':' || c == '.' || c == '/';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace scandeck
