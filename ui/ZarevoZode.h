@@ -157,10 +157,10 @@ private:
     /// Watches channel `id` (empty: the default) from now on.
     void chooseChannel(const std::string& id);
     // Keeping the run (ZarevoZodeRecord.cpp).
-    QAction* SaveLogAs = nullptr;
+    QAction* m_saveLogAs = nullptr;
     /// Folder of the last log saved.
     QString m_logFolder;
-    /// Creates SaveLogAs and adds it to the Log page's standard menu.
+    /// Creates the "SaveLogAs" action and adds it to the Log page's standard menu.
     void buildLogPageMenu();
     /// Appends the poll to the record, when there is one; a failure is said once.
     void recordPoll(const scandeck::PollResult& result);

@@ -19,11 +19,11 @@ QString logFilter() {
 } // namespace
 
 void TZarevoZodeWork::buildLogPageMenu() {
-    SaveLogAs = new QAction(QStringLiteral("Save log as\u2026"), this);
-    SaveLogAs->setObjectName(QStringLiteral("SaveLogAs"));
-    connect(SaveLogAs, &QAction::triggered, this,
+    m_saveLogAs = new QAction(QStringLiteral("Save log as\u2026"), this);
+    m_saveLogAs->setObjectName(QStringLiteral("SaveLogAs"));
+    connect(m_saveLogAs, &QAction::triggered, this,
             [this] { guarded(&TZarevoZodeWork::SaveLogAsClick); });
-    addToStandardMenu(*ui.ListLog, *SaveLogAs);
+    addToStandardMenu(*ui.ListLog, *m_saveLogAs);
 }
 
 void TZarevoZodeWork::SaveLogAsClick() {
