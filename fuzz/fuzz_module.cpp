@@ -137,7 +137,7 @@ void checkImage(const std::vector<std::uint8_t>& image, const std::vector<Entry>
         if (family == CpuFamily::None) {
             require(words[layout::kChecksumWord] == 0x0000);
         } else {
-            require(scandeck::SectorVerifies(family, words.data()));
+            require(scandeck::sectorVerifies(family, words.data()));
         }
     }
 }
@@ -170,8 +170,8 @@ void checkVerification(const std::uint8_t* data, std::size_t size) {
         for (std::size_t w = 0; w < words.size(); ++w) {
             words[w] = scandeck::readLe16(data, 2 * (s * layout::kSectorWords + w));
         }
-        const bool poker = scandeck::SectorVerifies(CpuFamily::PokerArdent, words.data());
-        const bool dsp = scandeck::SectorVerifies(CpuFamily::Dsp, words.data());
+        const bool poker = scandeck::sectorVerifies(CpuFamily::PokerArdent, words.data());
+        const bool dsp = scandeck::sectorVerifies(CpuFamily::Dsp, words.data());
         const auto expected = poker && dsp ? scandeck::SectorFamilies::Both
                               : poker      ? scandeck::SectorFamilies::PokerArdent
                               : dsp        ? scandeck::SectorFamilies::Dsp

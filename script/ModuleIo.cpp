@@ -55,7 +55,7 @@ ModuleHeader readModuleHeader(const std::uint8_t* data, std::size_t size) {
 
 Result<ModuleScript> readModuleScript(const std::uint8_t* data, std::size_t size,
                                       const DescribeFn& describe) {
-    if (!HasModuleSignature(data, size)) {
+    if (!hasModuleSignature(data, size)) {
         return failure("not a script module (it does not begin with AA 55 1A 00)");
     }
     ModuleScript script;

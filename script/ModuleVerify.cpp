@@ -17,8 +17,8 @@ SectorFamilies sectorFamilies(const std::uint8_t* sectorBytes) {
     for (std::size_t w = 0; w < words.size(); ++w) {
         words[w] = readLe16(sectorBytes, w * 2);
     }
-    const bool poker = SectorVerifies(CpuFamily::PokerArdent, words.data());
-    const bool dsp = SectorVerifies(CpuFamily::Dsp, words.data());
+    const bool poker = sectorVerifies(CpuFamily::PokerArdent, words.data());
+    const bool dsp = sectorVerifies(CpuFamily::Dsp, words.data());
     if (poker && dsp) {
         return SectorFamilies::Both;
     }

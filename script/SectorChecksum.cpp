@@ -45,7 +45,7 @@ std::uint16_t SectorChecksum(CpuFamily family, const std::uint16_t* words, std::
     return 0x0000;
 }
 
-bool SectorVerifies(CpuFamily family, const std::uint16_t* sectorWords) {
+bool sectorVerifies(CpuFamily family, const std::uint16_t* sectorWords) {
     switch (family) {
     case CpuFamily::PokerArdent:
         return pokerArdentRun(sectorWords, layout::kSectorWords) == 0x0000;
@@ -57,7 +57,7 @@ bool SectorVerifies(CpuFamily family, const std::uint16_t* sectorWords) {
     return false;
 }
 
-bool HasModuleSignature(const std::uint8_t* bytes, std::size_t size) {
+bool hasModuleSignature(const std::uint8_t* bytes, std::size_t size) {
     return size >= 4 && readLe32(bytes, 0) == layout::kSignature;
 }
 

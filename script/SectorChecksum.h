@@ -13,9 +13,9 @@ enum class CpuFamily { None, PokerArdent, Dsp };
 std::uint16_t SectorChecksum(CpuFamily family, const std::uint16_t* words, std::size_t count);
 
 /// Whether the sector of 256 words holds a valid checksum for `family` (never for None).
-bool SectorVerifies(CpuFamily family, const std::uint16_t* sectorWords);
+bool sectorVerifies(CpuFamily family, const std::uint16_t* sectorWords);
 
 /// Whether `bytes` begin with the module signature AA 55 1A 00.
-bool HasModuleSignature(const std::uint8_t* bytes, std::size_t size);
+bool hasModuleSignature(const std::uint8_t* bytes, std::size_t size);
 
 } // namespace scandeck

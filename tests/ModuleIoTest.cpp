@@ -315,7 +315,7 @@ TEST(BuildModuleImage, EverySectorHoldsTheHeaderAndAValidChecksum) {
                 words[w] = scandeck::readLe16(image.data(), (s * 256 + w) * 2);
             }
             EXPECT_TRUE(std::equal(kHeader.begin(), kHeader.end(), words.begin()));
-            EXPECT_TRUE(scandeck::SectorVerifies(family, words.data()));
+            EXPECT_TRUE(scandeck::sectorVerifies(family, words.data()));
         }
     }
 }

@@ -45,7 +45,7 @@ void makeSectorValidForBoth(ModuleBuilder& module) {
         for (std::uint32_t last = 0; last < 0x10000; ++last) {
             words[254] = static_cast<std::uint16_t>(last);
             words[255] = scandeck::SectorChecksum(CpuFamily::PokerArdent, words.data(), 255);
-            if (scandeck::SectorVerifies(CpuFamily::Dsp, words.data())) {
+            if (scandeck::sectorVerifies(CpuFamily::Dsp, words.data())) {
                 for (std::size_t w = 253; w < 256; ++w) {
                     module.setWord(w, words[w]);
                 }

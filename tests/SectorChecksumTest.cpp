@@ -11,7 +11,7 @@
 
 using scandeck::CpuFamily;
 using scandeck::SectorChecksum;
-using scandeck::SectorVerifies;
+using scandeck::sectorVerifies;
 
 namespace {
 
@@ -74,11 +74,11 @@ TEST(SectorChecksum, ClosedSectorVerifiesForItsFamilyOnly) {
         }
         for (const CpuFamily family : {CpuFamily::PokerArdent, CpuFamily::Dsp}) {
             sector[255] = SectorChecksum(family, sector.data(), 255);
-            EXPECT_TRUE(SectorVerifies(family, sector.data()));
+            EXPECT_TRUE(sectorVerifies(family, sector.data()));
             sector[255] = static_cast<std::uint16_t>(sector[255] ^ 0x0100);
-            EXPECT_FALSE(SectorVerifies(family, sector.data()));
+            EXPECT_FALSE(sectorVerifies(family, sector.data()));
         }
-        EXPECT_FALSE(SectorVerifies(CpuFamily::None, sector.data()));
+        EXPECT_FALSE(sectorVerifies(CpuFamily::None, sector.data()));
     }
 }
 
@@ -107,7 +107,7 @@ TEST(ModuleSignature, OnlyTheFullLittleEndianValueIsAccepted) {
         {{0xAA, 0x55, 0x1A}, false},       {{}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(scandeck::HasModuleSignature(c.bytes.data(), c.bytes.size()), c.accepted)
+        EXPECT_EQ(scandeck::hasModuleSignature(c.bytes.data(), c.bytes.size()), c.accepted)
             << c.bytes.size() << " bytes";
     }
 }

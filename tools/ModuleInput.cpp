@@ -12,7 +12,7 @@ scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::si
     if (!read.ok) {
         return scandeck::failure(path + ": " + read.error);
     }
-    if (!scandeck::HasModuleSignature(read.bytes.data(), read.bytes.size())) {
+    if (!scandeck::hasModuleSignature(read.bytes.data(), read.bytes.size())) {
         return scandeck::failure(path +
                                  ": not a script module (it does not begin with AA 55 1A 00)");
     }
