@@ -3,6 +3,7 @@
 // offsets 7, 15, 23 ... below 4096, the positions just before each sector start skipped, the
 // scan ending after a zero word at any position or when a slot no longer lies within the data.
 #include "ByteOrder.h"
+#include "ModuleImage.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
@@ -162,7 +163,8 @@ void checkReload(const std::vector<std::uint8_t>& image, const ScriptTable& tabl
 }
 
 void checkVerification(const std::uint8_t* data, std::size_t size) {
-    const scandeck::ModuleVerification verification = scandeck::verifyModule(data, size);
+    const scandeck::ModuleVerification verification =
+        scandeck::verifyModule(scandeck::ModuleImage(data, size));
     const std::size_t full = std::min(size / 512, layout::kSectorCount);
     require(verification.sectors.size() == full);
     for (std::size_t s = 0; s < full; ++s) {

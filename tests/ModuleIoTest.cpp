@@ -249,7 +249,7 @@ TEST(ReadModuleScript, FileWithoutWholeEntryGivesItsHeaderAndVersion) {
         SCOPED_TRACE(c.size);
         const std::vector<std::uint8_t> bytes(full.begin(),
                                               full.begin() + static_cast<long>(c.size));
-        const auto script = scandeck::readModuleScript(bytes.data(), bytes.size(), {});
+        const auto script = scandeck::readModuleScript(scandeck::ModuleImage(bytes), {});
         ASSERT_TRUE(script.ok()) << script.error();
         EXPECT_TRUE(script->rows.empty());
         EXPECT_TRUE(script->truncated);
@@ -257,7 +257,7 @@ TEST(ReadModuleScript, FileWithoutWholeEntryGivesItsHeaderAndVersion) {
         EXPECT_EQ(script->versionText, c.version);
     }
     const std::uint8_t text[] = {'h', 'e', 'l', 'l', 'o'};
-    const auto refused = scandeck::readModuleScript(text, sizeof text, {});
+    const auto refused = scandeck::readModuleScript(scandeck::ModuleImage(text, sizeof text), {});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "not a script module (it does not begin with AA 55 1A 00)");
 }

@@ -1,5 +1,6 @@
 #include "ErrorBox.h"
 #include "ModuleFile.h"
+#include "ModuleImage.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
@@ -43,8 +44,8 @@ QString rowsNotSavedText(int dropped) {
 
 // The checksum verdict of a file just loaded, with its size when that is no module's size.
 std::string checksumLine(const scandeck::FileReadResult& read) {
-    std::string line = scandeck::describeVerification(
-        scandeck::verifyModule(read.bytes.data(), read.bytes.size()));
+    std::string line =
+        scandeck::describeVerification(scandeck::verifyModule(scandeck::ModuleImage(read.bytes)));
     const std::string size = scandeck::describeModuleSize(read.fileSize);
     if (!size.empty()) {
         line += " (" + size + ")";
