@@ -7,11 +7,11 @@
 #include <iostream>
 
 scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
-    scandeck::FileReadResult read = scandeck::readFileHead(path, maxBytes);
-    if (!read.ok) {
-        return scandeck::failure(path + ": " + read.error);
+    const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(path, maxBytes);
+    if (!read) {
+        return scandeck::failure(path + ": " + read.error());
     }
-    ModuleFileHead head{scandeck::ModuleImage(read.bytes), read.fileSize};
+    ModuleFileHead head{scandeck::ModuleImage(read->bytes), read->fileSize};
     if (!head.image.hasSignature()) {
         return scandeck::failure(path +
                                  ": not a script module (it does not begin with AA 55 1A 00)");

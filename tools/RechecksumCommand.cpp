@@ -55,10 +55,9 @@ int runRechecksumCommand(const std::vector<std::string>& args) {
     }
     scandeck::ModuleImage& image = head.value().image;
     image.rechecksum(*family);
-    const scandeck::FileWriteResult written =
-        scandeck::writeFileSafely(*parsed->output, image.bytes());
-    if (!written.ok) {
-        printError(*parsed->output + ": " + written.error);
+    const scandeck::Status written = scandeck::writeFileSafely(*parsed->output, image.bytes());
+    if (!written) {
+        printError(*parsed->output + ": " + written.error());
         return kExitFailure;
     }
     return kExitOk;

@@ -120,9 +120,10 @@ int runShowCommand(const std::vector<std::string>& args) {
     if (parsed->catalogue) {
         // The catalogue reader treats a missing file as empty; a technician who names one wants
         // to hear that it cannot be read.
-        const scandeck::FileReadResult probe = scandeck::readFileHead(*parsed->catalogue, 1);
-        if (!probe.ok) {
-            printError(*parsed->catalogue + ": " + probe.error);
+        const scandeck::Result<scandeck::FileHead> probe =
+            scandeck::readFileHead(*parsed->catalogue, 1);
+        if (!probe) {
+            printError(*parsed->catalogue + ": " + probe.error());
             return kExitFailure;
         }
         catalogue = std::make_unique<scandeck::TestCatalogue>(*parsed->catalogue);
