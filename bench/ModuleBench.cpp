@@ -79,7 +79,7 @@ void loadFile(const std::string& path) {
     }
     const auto outcome =
         scandeck::LoadScriptFromModule(read->bytes.data(), read->bytes.size(), table, header, {});
-    if (!outcome.accepted || table.rowCount() != 248) {
+    if (!outcome || table.rowCount() != 248) {
         throw std::runtime_error("benchmark module did not load");
     }
     benchmark::DoNotOptimize(header);

@@ -84,13 +84,13 @@ void checkRows(const ScriptTable& table, const std::vector<Entry>& entries) {
 
 void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& table,
                const ModuleHeader& header, const ModuleHeader& before,
-               const scandeck::LoadOutcome& outcome) {
+               const scandeck::Result<scandeck::LoadOutcome>& outcome) {
     const bool signature =
         size >= 4 && data[0] == 0xAA && data[1] == 0x55 && data[2] == 0x1A && data[3] == 0x00;
     const std::vector<Entry> entries = signature ? referenceScan(data, size) : std::vector<Entry>{};
     // A refused file leaves the table as the load found it: one marked row, selected.
-    require(outcome.accepted == (signature && !entries.empty()));
-    if (!outcome.accepted) {
+    require(outcome.ok() == (signature && !entries.empty()));
+    if (!outcome) {
         require(table.rowCount() == 1 && table.row(0).marked && table.selectedIndex() == 0 &&
                 header == before);
         return;
@@ -107,7 +107,7 @@ void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& ta
         require(header[w] == expected);
     }
     const bool endedByZero = !entries.empty() && entries.back()[0] == layout::kTerminatorId;
-    if (outcome.truncated) {
+    if (outcome->truncated) {
         require(!endedByZero && size < layout::kScanReachBytes);
     }
     std::string version;
@@ -115,7 +115,7 @@ void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& ta
          b < layout::kVersionByteOffset + layout::kVersionBytes && b < size && data[b] != 0; ++b) {
         version.push_back(static_cast<char>(data[b]));
     }
-    require(outcome.versionText == scandeck::decodeCp1251(version));
+    require(outcome->versionText == scandeck::decodeCp1251(version));
 }
 
 // Every loaded row text is the word-to-text of its slot, so the slots must hold `entries`.
@@ -152,7 +152,7 @@ void checkReload(const std::vector<std::uint8_t>& image, const ScriptTable& tabl
     const auto outcome =
         scandeck::LoadScriptFromModule(image.data(), image.size(), reloaded, header, describe);
     // A built image always has the signature and at least one whole entry.
-    require(outcome.accepted);
+    require(outcome.ok());
     require(reloaded.rowCount() <= table.rowCount() + 1);
     for (int i = 0; i < reloaded.rowCount(); ++i) {
         for (std::size_t k = 0; k < layout::kSlotWords; ++k) {
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     ModuleHeader header = before;
     const auto outcome = scandeck::LoadScriptFromModule(data.get(), size, table, header, describe);
     checkLoad(data.get(), size, table, header, before, outcome);
-    if (outcome.accepted) {
+    if (outcome) {
         const std::vector<Entry> entries = referenceScan(data.get(), size);
         const CpuFamily families[] = {CpuFamily::None, CpuFamily::PokerArdent, CpuFamily::Dsp};
         for (const CpuFamily family : families) {

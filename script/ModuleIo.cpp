@@ -50,13 +50,16 @@ Result<ModuleScript> readModuleScript(const ModuleImage& image, const DescribeFn
     return script;
 }
 
-LoadOutcome LoadScriptFromModule(const std::uint8_t* data, std::size_t size, ScriptTable& table,
-                                 ModuleHeader& header, const DescribeFn& describe) {
+Result<LoadOutcome> LoadScriptFromModule(const std::uint8_t* data, std::size_t size,
+                                         ScriptTable& table, ModuleHeader& header,
+                                         const DescribeFn& describe) {
     Result<ModuleScript> script = readModuleScript(ModuleImage(data, size), describe);
-    LoadOutcome outcome;
+    if (!script) {
+        return failure(script.error());
+    }
     // A file that brings no row would only cost the user the script being edited.
-    if (!script || script->rows.empty()) {
-        return outcome;
+    if (script->rows.empty()) {
+        return failure("the module ends before its first entry");
     }
     ModuleScript& read = script.value();
     table.clear();
@@ -65,10 +68,7 @@ LoadOutcome LoadScriptFromModule(const std::uint8_t* data, std::size_t size, Scr
     }
     table.setSelectedIndex(0);
     header = read.header;
-    outcome.accepted = true;
-    outcome.versionText = std::move(read.versionText);
-    outcome.truncated = read.truncated;
-    return outcome;
+    return LoadOutcome{std::move(read.versionText), read.truncated};
 }
 
 std::vector<std::uint8_t> BuildModuleImage(const ScriptTable& table, const ModuleHeader& header,

@@ -30,12 +30,9 @@ struct ModuleScript {
     bool truncated = false;
 };
 
-/// What a load did.
+/// What a load that took the data tells about it.
 struct LoadOutcome {
-    /// False when the data lacks the signature or holds no whole entry: the table, its marks
-    /// and selection and the header are then exactly as they were.
-    bool accepted = false;
-    /// Version text (UTF-8) to show; meaningful only when accepted.
+    /// Version text (UTF-8) to show.
     std::string versionText;
     /// Whether the data ended before the scan met a terminator or its bound.
     bool truncated = false;
@@ -47,10 +44,12 @@ Result<ModuleScript> readModuleScript(const ModuleImage& image, const DescribeFn
 
 /// Reads the script of `data` and, when it has the signature and at least one whole entry,
 /// puts its rows into `table` in place of the old ones, selects row 0 and captures the header
-/// with its word 2 set to the row count. A refused file changes nothing. Never reads past
-/// `size` bytes of `data`.
-LoadOutcome LoadScriptFromModule(const std::uint8_t* data, std::size_t size, ScriptTable& table,
-                                 ModuleHeader& header, const DescribeFn& describe);
+/// with its word 2 set to the row count. Fails when the data lacks the signature or holds no
+/// whole entry: the table, its marks and selection and the header are then exactly as they
+/// were. Never reads past `size` bytes of `data`.
+Result<LoadOutcome> LoadScriptFromModule(const std::uint8_t* data, std::size_t size,
+                                         ScriptTable& table, ModuleHeader& header,
+                                         const DescribeFn& describe);
 
 /// A 4096-byte module of `header`, the first 248 rows of `table` and checksums for `family`.
 /// Throws ConversionError for the first row text that is no valid number.

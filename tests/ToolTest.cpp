@@ -230,7 +230,7 @@ TEST(ScandeckTool, ModuleSavedByTheEditorVerifiesForItsFamily) {
     scandeck::ScriptTable table;
     scandeck::ModuleHeader header{};
     const auto source = smallModule();
-    scandeck::LoadScriptFromModule(source.data(), source.size(), table, header, {});
+    ASSERT_TRUE(scandeck::LoadScriptFromModule(source.data(), source.size(), table, header, {}));
     writeBytes(folder.file("saved.bin"),
                scandeck::BuildModuleImage(table, header, CpuFamily::PokerArdent));
     const ToolRun run = runTool(folder, {"verify", "saved.bin"});

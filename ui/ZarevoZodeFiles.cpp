@@ -69,13 +69,13 @@ void TZarevoZodeWork::Fromfile1Click() {
                          .arg(fileName, QString::fromLocal8Bit(read.error().c_str())));
         return;
     }
-    const scandeck::LoadOutcome outcome = scandeck::LoadScriptFromModule(
+    const scandeck::Result<scandeck::LoadOutcome> outcome = scandeck::LoadScriptFromModule(
         read->bytes.data(), read->bytes.size(), m_table, m_header, describer());
-    if (!outcome.accepted) {
+    if (!outcome) {
         m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
         return;
     }
-    ui.VersionSelf->setText(QString::fromStdString(outcome.versionText));
+    ui.VersionSelf->setText(QString::fromStdString(outcome->versionText));
     const QString checksums = QString::fromStdString(checksumLine(*read));
     AddToLog(checksums);
     ui.CPUType->setToolTip(checksums);
