@@ -173,19 +173,17 @@ std::string referenceDescriptionKey(std::string_view id) {
 void checkColour(const scandeck::TestCatalogue& catalogue, const scandeck::IniFile& ini,
                  const std::string& id) {
     const std::string stored = ini.ReadString("TESTS COLOR", id, "0xFFFFFF");
-    try {
-        const std::optional<std::uint32_t> colour = catalogue.LookUpColor(id);
-        if (stored.empty()) {
-            require(!colour.has_value());
-            return;
-        }
-        const std::optional<std::int32_t> value = scandeck::TryStrToInt(stored);
-        require(value.has_value() && colour.has_value() &&
-                *colour == static_cast<std::uint32_t>(*value));
-    } catch (const scandeck::ConversionError& error) {
-        require(!stored.empty() && !scandeck::TryStrToInt(stored).has_value());
-        require(error.text() == stored);
+    const scandeck::Result<std::optional<std::uint32_t>> colour = catalogue.LookUpColor(id);
+    if (stored.empty()) {
+        require(colour.ok() && !colour->has_value());
+        return;
     }
+    const std::optional<std::int32_t> value = scandeck::TryStrToInt(stored);
+    if (!value) {
+        require(!colour.ok() && colour.error() == scandeck::ConversionError(stored).what());
+        return;
+    }
+    require(colour.ok() && colour->has_value() && **colour == static_cast<std::uint32_t>(*value));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "ColourErrorGate.h"
 
-bool ColourErrorGate::firstReport(const std::string& key, const std::string& valueText) {
-    return m_reported.emplace(key, valueText).second;
+bool ColourErrorGate::firstReport(const std::string& key, const std::string& message) {
+    return m_reported.emplace(key, message).second;
 }

@@ -8,8 +8,9 @@
 /// drawing of its row.
 class ColourErrorGate {
 public:
-    /// True the first time `key` is seen with the bad value `valueText`, false afterwards.
-    bool firstReport(const std::string& key, const std::string& valueText);
+    /// True the first time the colour of `key` fails with `message` (which names the bad
+    /// value), false afterwards.
+    bool firstReport(const std::string& key, const std::string& message);
 
 private:
     std::set<std::pair<std::string, std::string>> m_reported;

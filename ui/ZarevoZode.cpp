@@ -162,18 +162,15 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
             if (!TestsIni) {
                 return std::nullopt;
             }
-            try {
-                return TestsIni->LookUpColor(idText);
-            } catch (const scandeck::ConversionError& error) {
-                // Never a box from inside a paint: it is shown once the paint is over.
-                if (colourErrors->firstReport(idText, error.text())) {
-                    const QString message = QString::fromUtf8(error.what());
-                    QTimer::singleShot(0, this, [this, message] {
-                        showErrorBox(*m_services.messages, this, message);
-                    });
-                }
-                return std::nullopt;
+            const auto colour = TestsIni->LookUpColor(idText);
+            // Never a box from inside a paint: it is shown once the paint is over.
+            if (!colour && colourErrors->firstReport(idText, colour.error())) {
+                QTimer::singleShot(0, this,
+                                   [this, message = QString::fromStdString(colour.error())] {
+                                       showErrorBox(*m_services.messages, this, message);
+                                   });
             }
+            return colour ? *colour : std::nullopt;
         },
         this);
 
