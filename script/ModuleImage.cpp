@@ -32,11 +32,6 @@ ModuleImage::ModuleImage(const std::uint8_t* data, std::size_t size)
 ModuleImage::ModuleImage(const std::vector<std::uint8_t>& bytes)
     : ModuleImage(bytes.data(), bytes.size()) {}
 
-std::uint16_t ModuleImage::word(std::size_t w) const {
-    const std::size_t s = w / layout::kSectorWords;
-    return s < m_sectors.size() ? m_sectors[s][w % layout::kSectorWords] : std::uint16_t{0};
-}
-
 bool ModuleImage::hasSignature() const {
     return holdsWord(1) &&
            ((static_cast<std::uint32_t>(word(1)) << 16) | word(0)) == layout::kSignature;
@@ -96,14 +91,16 @@ void ModuleImage::rechecksum(CpuFamily family) {
 }
 
 std::vector<std::uint8_t> ModuleImage::bytes() const {
-    std::vector<std::uint8_t> bytes(m_byteSize);
-    const std::size_t wholeWords = m_byteSize / 2;
-    for (std::size_t w = 0; w < wholeWords; ++w) {
-        writeLe16(bytes.data(), w * 2, word(w));
+    std::vector<std::uint8_t> bytes(m_sectors.size() * kSectorBytes);
+    std::size_t offset = 0;
+    for (const SectorWords& sector : m_sectors) {
+        for (const std::uint16_t w : sector) {
+            writeLe16(bytes.data(), offset, w);
+            offset += 2;
+        }
     }
-    if (m_byteSize % 2 != 0) {
-        bytes.back() = static_cast<std::uint8_t>(word(wholeWords) & 0xFFu);
-    }
+    // The words past the data are zero, and so is the high half of a last odd byte's word.
+    bytes.resize(m_byteSize);
     return bytes;
 }
 

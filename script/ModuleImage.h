@@ -39,7 +39,10 @@ public:
     /// Whether the image holds both bytes of word `w`.
     bool holdsWord(std::size_t w) const { return (w + 1) * 2 <= m_byteSize; }
     /// Word `w`; bytes the image lacks read as zero.
-    std::uint16_t word(std::size_t w) const;
+    std::uint16_t word(std::size_t w) const {
+        const std::size_t s = w / layout::kSectorWords;
+        return s < m_sectors.size() ? m_sectors[s][w % layout::kSectorWords] : std::uint16_t{0};
+    }
 
     /// Whether the image begins with the signature: bytes AA 55 1A 00.
     bool hasSignature() const;

@@ -26,6 +26,9 @@ Result<ModuleScript> readModuleScript(const ModuleImage& image, const DescribeFn
         return failure("not a script module (it does not begin with AA 55 1A 00)");
     }
     ModuleScript script;
+    // At most one row for each slot's worth of words that the scan can reach.
+    script.rows.reserve(std::min(layout::kScanWordBound, image.byteSize() / 2) /
+                        layout::kSlotWords);
     for (std::size_t o = layout::kFirstSlotWord; o < layout::kScanWordBound;
          o += layout::kSlotWords) {
         const bool seam = layout::isSectorSeam(o);
@@ -78,9 +81,10 @@ std::vector<std::uint8_t> BuildModuleImage(const ScriptTable& table, const Modul
     const std::size_t rows =
         std::min(static_cast<std::size_t>(table.rowCount()), layout::kMaxEntries);
     for (std::size_t r = 0; r < rows; ++r) {
+        const ScriptRow& row = table.row(static_cast<int>(r));
         ModuleEntry entry{};
         for (std::size_t k = 0; k < entry.size(); ++k) {
-            entry[k] = textToWord(table.subText(static_cast<int>(r), k));
+            entry[k] = textToWord(row.subTexts[k]);
         }
         image.setEntry(r, entry);
     }
