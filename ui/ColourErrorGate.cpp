@@ -1,5 +1,15 @@
 #include "ColourErrorGate.h"
 
+ColourErrorGate::ColourErrorGate(QObject* context, Show show) {
+    connect(this, &ColourErrorGate::reported, context, std::move(show), Qt::QueuedConnection);
+}
+
 bool ColourErrorGate::firstReport(const std::string& key, const std::string& message) {
     return m_reported.emplace(key, message).second;
+}
+
+void ColourErrorGate::report(const std::string& key, const std::string& message) {
+    if (firstReport(key, message)) {
+        emit reported(QString::fromStdString(message));
+    }
 }

@@ -155,7 +155,9 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     versionPalette.setColor(QPalette::Text, Qt::red);
     ui.VersionSelf->setPalette(versionPalette);
 
-    auto colourErrors = std::make_shared<ColourErrorGate>();
+    auto colourErrors = std::make_shared<ColourErrorGate>(this, [this](const QString& message) {
+        showErrorBox(*m_services.messages, this, message);
+    });
     m_model = new ScriptTableModel(
         m_table,
         [this, colourErrors](const std::string& idText) -> std::optional<std::uint32_t> {
@@ -163,14 +165,11 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
                 return std::nullopt;
             }
             const auto colour = TestsIni->LookUpColor(idText);
-            // Never a box from inside a paint: it is shown once the paint is over.
-            if (!colour && colourErrors->firstReport(idText, colour.error())) {
-                QTimer::singleShot(0, this,
-                                   [this, message = QString::fromStdString(colour.error())] {
-                                       showErrorBox(*m_services.messages, this, message);
-                                   });
+            if (!colour) {
+                colourErrors->report(idText, colour.error());
+                return std::nullopt;
             }
-            return colour ? *colour : std::nullopt;
+            return *colour;
         },
         this);
 
