@@ -2,7 +2,6 @@
 // from the text itself. Every run writes the input to the same file with a new time stamp; a
 // reader kept across runs must answer like a fresh one. The text as read is also saved as
 // UTF-16 with a byte-order mark, alternately of each byte order, and must answer alike.
-#include "ConversionError.h"
 #include "IniFile.h"
 #include "StrToInt.h"
 #include "TestCatalogue.h"
@@ -180,7 +179,7 @@ void checkColour(const scandeck::TestCatalogue& catalogue, const scandeck::IniFi
     }
     const std::optional<std::int32_t> value = scandeck::TryStrToInt(stored);
     if (!value) {
-        require(!colour.ok() && colour.error() == scandeck::ConversionError(stored).what());
+        require(!colour.ok() && colour.error() == "'" + stored + "' is not a valid integer value");
         return;
     }
     require(colour.ok() && colour->has_value() && **colour == static_cast<std::uint32_t>(*value));

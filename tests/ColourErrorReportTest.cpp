@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,16 @@ TEST(ColourErrorReport, EachFirstFailureIsShownOnceTheEventLoopRunsAgain) {
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, (QStringList{QString::fromStdString(kZz), QString::fromStdString(kYy),
                                   QString::fromStdString(kZz)}));
+}
+
+TEST(ColourErrorReport, AMessageIsShownUpToAZeroCharacter) {
+    QObject window;
+    QStringList shown;
+    ColourErrorGate gate(&window, [&shown](const QString& message) { shown << message; });
+    using namespace std::string_literals;
+    gate.report("0010", "'0x1\0;' is not a valid integer value"s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("'0x1")});
 }
 
 TEST(ColourErrorReport, NothingIsShownForAWindowThatIsGone) {

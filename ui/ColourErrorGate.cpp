@@ -10,6 +10,7 @@ bool ColourErrorGate::firstReport(const std::string& key, const std::string& mes
 
 void ColourErrorGate::report(const std::string& key, const std::string& message) {
     if (firstReport(key, message)) {
-        emit reported(QString::fromStdString(message));
+        // A catalogue value may hold a zero character; the box shows the message up to it.
+        emit reported(QString::fromUtf8(message.c_str()));
     }
 }
