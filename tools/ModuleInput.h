@@ -11,7 +11,7 @@
 
 /// The head of a module file as a command reads it.
 struct ModuleFileHead {
-    /// The file's first bytes, at most as many as asked for.
+    /// The file's first bytes, at most as many as asked for, as the words of a module.
     scandeck::ModuleImage image;
     /// The size of the whole file in bytes.
     std::uint64_t fileSize = 0;
