@@ -73,7 +73,7 @@ void addFontSubstitutes() {
 
 // The first of `family` and its stand-ins that the system has. Asked for by that name, the font
 // is found at once; asked for by a missing name, Qt first searches every font for fallbacks to
-// that name, for each size and style, before it tries the stand-ins (over a millisecond in all).
+// that name, for each family and style, before it tries the stand-ins (over a millisecond in all).
 QString installedFamily(const QString& family) {
     const QStringList installed = QFontDatabase::families();
     QStringList candidates = QFont::substitutes(family);
