@@ -46,14 +46,14 @@ bool sameChannel(const AtaChannel& a, const AtaChannel& b) {
 
 // The fallback under a locked-down kernel: the command BAR's resource file, opened read-only
 // with cap_dac_read_search raised for just the open.
-Result<UniqueFd> openCommandResource(HelperSystem& system, const AtaChannel& channel) {
+Result<FileDescriptor> openCommandResource(HelperSystem& system, const AtaChannel& channel) {
     Result<std::string> path = commandResourcePath(channel);
     if (!path) {
         return failure(path.error());
     }
     // Not raising it is no reason to give up: a helper run by root opens the file as its owner.
     const Status raised = system.raiseOnly(Right::ReadAnyFile);
-    Result<UniqueFd> opened = system.openSysfsReadOnly(*path);
+    Result<FileDescriptor> opened = system.openSysfsReadOnly(*path);
     const Status lowered = system.lowerRights();
     if (!opened) {
         return failure(raised ? opened.error() : opened.error() + " (" + raised.error() + ")");
@@ -92,7 +92,7 @@ Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string&
         access.route = PortRoute::Ports;
     } else if (portError == EPERM) {
         // A locked-down kernel refuses ioperm even with the capability.
-        Result<UniqueFd> resource = openCommandResource(system, channel);
+        Result<FileDescriptor> resource = openCommandResource(system, channel);
         if (!resource) {
             const std::string why = raised ? std::strerror(EPERM) : raised.error();
             return failure("no access to ports " + portRange(channel) + " of channel " +

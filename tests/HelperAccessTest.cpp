@@ -17,11 +17,11 @@ namespace {
 
 using scandeck::AtaChannel;
 using scandeck::ChannelState;
+using scandeck::FileDescriptor;
 using scandeck::PortRoute;
 using scandeck::Result;
 using scandeck::Right;
 using scandeck::Status;
-using scandeck::UniqueFd;
 
 AtaChannel secondaryChannel() {
     AtaChannel channel;
@@ -73,14 +73,14 @@ public:
         m_calls.push_back(text);
         return m_scenario.portError;
     }
-    Result<UniqueFd> openSysfsReadOnly(const std::string& path) override {
+    Result<FileDescriptor> openSysfsReadOnly(const std::string& path) override {
         m_calls.push_back("open " + path);
         if (m_scenario.openFailure) {
             return scandeck::failure(*m_scenario.openFailure);
         }
         const std::string file =
             m_folder.write("resource", std::string(m_scenario.resourceSize, '\x50'));
-        return UniqueFd(::open(file.c_str(), O_RDONLY));
+        return FileDescriptor(::open(file.c_str(), O_RDONLY));
     }
     Status dropAllRights() override {
         m_calls.push_back("drop");

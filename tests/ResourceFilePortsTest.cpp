@@ -3,9 +3,9 @@
 
 #include "ResourceFilePorts.h"
 
+#include "FileDescriptor.h"
 #include "SimulatedDrive.h"
 #include "TempFolder.h"
-#include "UniqueFd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(ResourceFilePorts, ReadsEachByteRegisterAtItsOffsetInsideTheBar) {
     for (const std::size_t offset : {std::size_t{0}, std::size_t{8}}) {
         testing_files::TempFolder folder;
         const std::string path = folder.write("resource2", resourceBytes(offset));
-        scandeck::UniqueFd fd(::open(path.c_str(), O_RDONLY));
+        scandeck::FileDescriptor fd(::open(path.c_str(), O_RDONLY));
         scandeck::ResourceFilePortSource source(fd.get(), offset);
         for (std::uint8_t reg = 2; reg < 8; ++reg) {
             EXPECT_EQ(source.readByte(reg), kRegisters[reg]) << "offset " << int(reg);
@@ -63,7 +63,7 @@ TEST(ResourceFilePorts, AFailedOrShortReadIsAFailureNotAValue) {
     // Status, the last register, is the file's last byte: a read of more than one byte there
     // comes back short.
     const std::string path = folder.write("resource0", resourceBytes(0));
-    scandeck::UniqueFd readable(::open(path.c_str(), O_RDONLY));
+    scandeck::FileDescriptor readable(::open(path.c_str(), O_RDONLY));
     scandeck::ResourceFilePortSource atTheEnd(readable.get(), 0);
     EXPECT_EQ(atTheEnd.readByte(7), 0x50);
     EXPECT_TRUE(atTheEnd.readFailure().empty());
@@ -74,7 +74,7 @@ TEST(ResourceFilePorts, AFailedOrShortReadIsAFailureNotAValue) {
     EXPECT_EQ(pastTheEnd.readByte(2), kRegisters[6]) << "a good read after a failed one";
     EXPECT_TRUE(pastTheEnd.readFailure().empty());
 
-    scandeck::UniqueFd writeOnly(::open(path.c_str(), O_WRONLY));
+    scandeck::FileDescriptor writeOnly(::open(path.c_str(), O_WRONLY));
     scandeck::ResourceFilePortSource unreadable(writeOnly.get(), 0);
     EXPECT_EQ(unreadable.readWord(0), 0);
     EXPECT_EQ(unreadable.readFailure(),
@@ -125,12 +125,12 @@ TEST(ResourceFilePorts, TheOpenedFileMustHoldTheWholeCommandBlock) {
     for (const auto& c : cases) {
         testing_files::TempFolder folder;
         const std::string path = folder.write("resource2", std::string(c.size, '\0'));
-        scandeck::UniqueFd fd(::open(path.c_str(), O_RDONLY));
+        scandeck::FileDescriptor fd(::open(path.c_str(), O_RDONLY));
         EXPECT_EQ(scandeck::checkCommandResource(fd.get(), channelAt(c.offset)).ok(), c.fits)
             << c.name;
     }
     testing_files::TempFolder folder;
-    scandeck::UniqueFd directory(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY));
+    scandeck::FileDescriptor directory(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY));
     EXPECT_FALSE(scandeck::checkCommandResource(directory.get(), channelAt(0)).ok());
 }
 
@@ -139,14 +139,14 @@ TEST(ResourceFilePorts, TheOpenedFileMustHoldTheWholeCommandBlock) {
 struct ResourceBackend {
     ResourceBackend() {
         const std::string path = m_folder.write("resource2", resourceBytes(8));
-        m_fd = scandeck::UniqueFd(::open(path.c_str(), O_RDONLY));
+        m_fd = scandeck::FileDescriptor(::open(path.c_str(), O_RDONLY));
         m_source = std::make_unique<scandeck::ResourceFilePortSource>(m_fd.get(), 8);
     }
     scandeck::PortSource& source() { return *m_source; }
 
 private:
     testing_files::TempFolder m_folder;
-    scandeck::UniqueFd m_fd;
+    scandeck::FileDescriptor m_fd;
     std::unique_ptr<scandeck::PortSource> m_source;
 };
 
