@@ -2,7 +2,6 @@
 
 #include "HelperProcess.h"
 
-#include <cstring>
 #include <sys/wait.h>
 
 namespace scandeck {
@@ -166,19 +165,16 @@ Result<std::vector<std::string>> portHelperCommand(const std::string& helperPath
 Result<std::vector<ListedChannel>> listChannels(const std::string& helperPath,
                                                 std::chrono::milliseconds timeout) {
     const std::string what = helperPath + " --list";
-    HelperChild child;
-    if (const int error = startHelper({helperPath, "--list"}, HelperInput::Nothing, child);
-        error != 0) {
-        return failure("cannot start the port helper " + helperPath + ": " + std::strerror(error));
+    Result<HelperChild> child = startHelper({helperPath, "--list"}, HelperInput::Nothing);
+    if (!child) {
+        return child.failure();
     }
     const auto deadline = Clock::now() + timeout;
-    const CollectedOutput out = collectOutput(child.io, kLongestList, deadline);
+    const CollectedOutput out = collectOutput(child->io.get(), kLongestList, deadline);
     // Standard error is read once the list is complete: what is left of the wait bounds it.
     const CollectedOutput errors =
-        collectOutput(child.errors, kLongestErrorText, out.ended ? deadline : Clock::now());
-    const ChildEnding ending = endChild(child.pid, out.ended ? deadline : Clock::now());
-    closeDescriptor(child.io);
-    closeDescriptor(child.errors);
+        collectOutput(child->errors.get(), kLongestErrorText, out.ended ? deadline : Clock::now());
+    const ChildEnding ending = endChild(child->pid, out.ended ? deadline : Clock::now());
     if (out.tooLong) {
         return failure(what + " gave more than " + std::to_string(kLongestList) + " bytes");
     }
