@@ -20,8 +20,9 @@ public:
     virtual Status lowerRights() = 0;
     /// Makes `right` the only effective capability.
     virtual Status raiseOnly(Right right) = 0;
-    /// Read access to the eight ports from `first`: 0, or the errno of the refusal.
-    virtual int takePorts(std::uint16_t first) = 0;
+    /// Read access to the eight ports from `first`; a refusal says "ioperm: " and why, and
+    /// keeps its errno.
+    virtual Status takePorts(std::uint16_t first) = 0;
     /// A read-only descriptor of the sysfs file at `path` (relative to the sysfs root).
     virtual Result<FileDescriptor> openSysfsReadOnly(const std::string& path) = 0;
     /// Gives up every capability for good and sets no_new_privs.

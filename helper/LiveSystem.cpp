@@ -23,7 +23,7 @@ Status LiveSystem::raiseOnly(Right right) {
     return scandeck::raiseOnly(right);
 }
 
-int LiveSystem::takePorts(std::uint16_t first) {
+Status LiveSystem::takePorts(std::uint16_t first) {
     return takeChannelPorts(first);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -67,11 +68,15 @@ public:
         }
         return {};
     }
-    int takePorts(std::uint16_t first) override {
+    Status takePorts(std::uint16_t first) override {
         char text[16];
         std::snprintf(text, sizeof text, "ioperm 0x%x", first);
         m_calls.push_back(text);
-        return m_scenario.portError;
+        if (m_scenario.portError != 0) {
+            return scandeck::failure(std::string("ioperm: ") + std::strerror(m_scenario.portError),
+                                     m_scenario.portError);
+        }
+        return {};
     }
     Result<FileDescriptor> openSysfsReadOnly(const std::string& path) override {
         m_calls.push_back("open " + path);
