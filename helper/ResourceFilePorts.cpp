@@ -69,12 +69,17 @@ bool ResourceFilePortSource::readAt(std::uint8_t offset, void* into, std::size_t
         got = ::pread(m_fd, into, size, at);
     } while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(size)) {
-        m_failure.clear();
+        m_lastRead = {};
         return true;
     }
-    m_failure = got < 0 ? std::string("cannot read a register through the resource file: ") +
-                              std::strerror(errno)
-                        : std::string("the resource file gave a register short");
+    if (got < 0) {
+        const int error = errno;
+        m_lastRead = failure(std::string("cannot read a register through the resource file: ") +
+                                 std::strerror(error),
+                             error);
+    } else {
+        m_lastRead = failure("the resource file gave a register short");
+    }
     return false;
 }
 

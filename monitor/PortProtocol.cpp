@@ -117,8 +117,8 @@ ServeOutcome servePortRequests(int inFd, int outFd, PortSource& source, ChannelR
             answer[1] = static_cast<std::uint8_t>(word >> 8);
             answerSize = 2;
         }
-        if (std::string failed = source.readFailure(); !failed.empty()) {
-            return {ServeEnd::ReadFailed, std::move(failed)};
+        if (const Status read = source.lastRead(); !read) {
+            return {ServeEnd::ReadFailed, read.error()};
         }
         if (!writeAll(outFd, answer, answerSize, calls)) {
             return {ServeEnd::OutputFailed, {}};

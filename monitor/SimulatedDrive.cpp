@@ -53,12 +53,11 @@ std::uint16_t SimulatedDrive::readWord(std::uint8_t offset) {
     return offset == taskfile::kData ? m_polls[m_current][taskfile::kData] : 0;
 }
 
-std::optional<std::vector<RegisterRow>> parseScenario(std::istream& text, std::string& error) {
+Result<std::vector<RegisterRow>> parseScenario(std::istream& text) {
     const std::string whole{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
     const Result<std::vector<PolledLine>> lines = parsePollLines(whole);
     if (!lines) {
-        error = lines.error();
-        return std::nullopt;
+        return lines.failure();
     }
     std::vector<RegisterRow> polls;
     polls.reserve(lines->size());

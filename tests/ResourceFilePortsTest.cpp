@@ -53,7 +53,7 @@ TEST(ResourceFilePorts, ReadsEachByteRegisterAtItsOffsetInsideTheBar) {
             EXPECT_EQ(source.readByte(reg), kRegisters[reg]) << "offset " << int(reg);
         }
         EXPECT_EQ(source.readByte(1), kRegisters[1]);
-        EXPECT_TRUE(source.readFailure().empty()) << source.readFailure();
+        EXPECT_TRUE(source.lastRead().ok()) << source.lastRead().error();
         EXPECT_EQ(source.readByte(8), 0) << "no register past Status";
     }
 }
@@ -66,18 +66,18 @@ TEST(ResourceFilePorts, AFailedOrShortReadIsAFailureNotAValue) {
     scandeck::FileDescriptor readable(::open(path.c_str(), O_RDONLY));
     scandeck::ResourceFilePortSource atTheEnd(readable.get(), 0);
     EXPECT_EQ(atTheEnd.readByte(7), 0x50);
-    EXPECT_TRUE(atTheEnd.readFailure().empty());
+    EXPECT_TRUE(atTheEnd.lastRead().ok());
 
     scandeck::ResourceFilePortSource pastTheEnd(readable.get(), 4);
     EXPECT_EQ(pastTheEnd.readByte(7), 0);
-    EXPECT_EQ(pastTheEnd.readFailure(), "the resource file gave a register short");
+    EXPECT_EQ(pastTheEnd.lastRead().error(), "the resource file gave a register short");
     EXPECT_EQ(pastTheEnd.readByte(2), kRegisters[6]) << "a good read after a failed one";
-    EXPECT_TRUE(pastTheEnd.readFailure().empty());
+    EXPECT_TRUE(pastTheEnd.lastRead().ok());
 
     scandeck::FileDescriptor writeOnly(::open(path.c_str(), O_WRONLY));
     scandeck::ResourceFilePortSource unreadable(writeOnly.get(), 0);
     EXPECT_EQ(unreadable.readWord(0), 0);
-    EXPECT_EQ(unreadable.readFailure(),
+    EXPECT_EQ(unreadable.lastRead().error(),
               "cannot read a register through the resource file: Bad file descriptor");
 }
 
@@ -172,7 +172,7 @@ TYPED_TEST(PortSourceContract, AFullPollGivesEveryRegister) {
         EXPECT_EQ(source.readByte(offset), kRegisters[offset]) << "offset " << int(offset);
     }
     EXPECT_EQ(source.readWord(0), kRegisters[0]);
-    EXPECT_TRUE(source.readFailure().empty());
+    EXPECT_TRUE(source.lastRead().ok());
 }
 
 } // namespace

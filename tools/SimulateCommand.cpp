@@ -28,13 +28,12 @@ std::optional<scandeck::SimulatedDrive> driveFromScenario(const std::string& pat
         std::cerr << "scandeck-tool: cannot open " << path << '\n';
         return std::nullopt;
     }
-    std::string error;
-    auto polls = scandeck::parseScenario(file, error);
+    scandeck::Result<std::vector<scandeck::RegisterRow>> polls = scandeck::parseScenario(file);
     if (!polls) {
-        std::cerr << "scandeck-tool: " << path << ": " << error << '\n';
+        std::cerr << "scandeck-tool: " << path << ": " << polls.error() << '\n';
         return std::nullopt;
     }
-    return scandeck::SimulatedDrive(std::move(*polls));
+    return scandeck::SimulatedDrive(std::move(polls).value());
 }
 
 std::optional<scandeck::SimulatedDrive> driveRunningSteps(const std::string& text) {
