@@ -1,5 +1,7 @@
 #include "PciFunctionFiles.h"
 
+#include "ByteOrder.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
@@ -139,11 +141,9 @@ Result<PciConfigHeader> readConfigHeader(const SysfsAccess& sysfs, const std::st
                           "it gave " + std::to_string(bytes->size()) + " of the first " +
                               std::to_string(kConfigHeaderBytes) + " bytes");
     }
-    const auto word = [&](std::size_t at) {
-        return static_cast<std::uint16_t>(static_cast<unsigned char>((*bytes)[at]) |
-                                          static_cast<unsigned char>((*bytes)[at + 1]) << 8);
-    };
-    const PciConfigHeader header{word(0), word(2), word(4)};
+    // Configuration space is little-endian: vendor at 0, device at 2, command at 4.
+    const auto* config = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    const PciConfigHeader header{readLe16(config, 0), readLe16(config, 2), readLe16(config, 4)};
     // A function that is gone or cannot answer reads as all ones.
     if (header.vendor == 0xffff || header.vendor == 0x0000) {
         return unparsable(sysfs, path,

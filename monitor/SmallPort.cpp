@@ -1,5 +1,6 @@
 #include "SmallPort.h"
 
+#include "ByteOrder.h"
 #include "EscapedText.h"
 #include "HelperProcess.h"
 #include "PortProtocol.h"
@@ -186,7 +187,7 @@ std::uint16_t TSmallPort::ReadWord(std::uint16_t port) {
     std::uint8_t bytes[2] = {0, 0};
     if (port == taskfile::kSecondaryBase + taskfile::kData && ensureServing() &&
         request(portprotocol::kReadWord, taskfile::kData, bytes, 2)) {
-        return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+        return readLe16(bytes, 0);
     }
     return 0;
 }
