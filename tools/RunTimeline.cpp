@@ -1,6 +1,6 @@
 #include "RunTimeline.h"
 
-#include "MonitorPoll.h"
+#include "StatusByte.h"
 #include "SvgWriter.h"
 #include "TerminalText.h"
 #include "WordText.h"
@@ -57,7 +57,7 @@ StatusKind kindOf(std::uint8_t status) {
     if (scandeck::isReadyStatus(status)) {
         return StatusKind::Ready;
     }
-    return (status & 0x80u) != 0 ? StatusKind::Busy : StatusKind::Other;
+    return (status & scandeck::kStatusBusy) != 0 ? StatusKind::Busy : StatusKind::Other;
 }
 
 // Horizontal spans in pixels; a span that begins less than a pixel after the last one ends
