@@ -1,6 +1,7 @@
 #include "PciFunctionFiles.h"
 
 #include "ByteOrder.h"
+#include "HexDigits.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -23,35 +24,17 @@ std::string functionFile(const std::string& address, const char* name) {
     return std::string(kPciDevicesFolder) + "/" + address + "/" + name;
 }
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-bool allHex(std::string_view text) {
-    for (const char c : text) {
-        if (!isHexDigit(c)) {
-            return false;
-        }
-    }
-    return !text.empty();
-}
-
-std::uint64_t hexValue(std::string_view digits) {
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        const unsigned digit =
-            c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'a') + 10u;
-        value = value * 16u + digit;
-    }
-    return value;
+// Lower-case hexadecimal digits, as the kernel writes them.
+std::optional<std::uint64_t> kernelHex(std::string_view digits) {
+    return parseHexDigits(digits, HexLetters::LowerCase);
 }
 
 // "0x" and exactly `digits` lower-case hexadecimal digits, as the kernel's "0x%0Nx" writes.
 std::optional<std::uint64_t> fixedHex(std::string_view text, std::size_t digits) {
-    if (text.size() != digits + 2 || text.substr(0, 2) != "0x" || !allHex(text.substr(2))) {
+    if (text.size() != digits + 2 || text.substr(0, 2) != "0x") {
         return std::nullopt;
     }
-    return hexValue(text.substr(2));
+    return kernelHex(text.substr(2));
 }
 
 Failure unparsable(const SysfsAccess& sysfs, const std::string& path, const std::string& why) {
@@ -103,11 +86,10 @@ bool isPciAddress(const std::string& text) {
     if (rest.size() != 8 || rest[0] != ':' || rest[3] != ':' || rest[6] != '.') {
         return false;
     }
-    const std::string_view domain = std::string_view(text).substr(0, domainEnd);
-    const std::string_view bus = rest.substr(1, 2);
-    const std::string_view device = rest.substr(4, 2);
+    const auto device = kernelHex(rest.substr(4, 2));
     const char function = rest[7];
-    return allHex(domain) && allHex(bus) && allHex(device) && hexValue(device) < 0x20 &&
+    return kernelHex(std::string_view(text).substr(0, domainEnd)).has_value() &&
+           kernelHex(rest.substr(1, 2)).has_value() && device.has_value() && *device < 0x20 &&
            function >= '0' && function <= '7';
 }
 

@@ -1,7 +1,9 @@
 #include "ChannelList.h"
 
 #include "HelperProcess.h"
+#include "HexDigits.h"
 
+#include <climits>
 #include <sys/wait.h>
 
 namespace scandeck {
@@ -13,10 +15,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kLongestList = 64 * 1024;
 constexpr std::size_t kLongestErrorText = 4096;
 
-bool isLowerHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -26,14 +24,12 @@ bool takeHex(std::string_view& text, std::size_t count, unsigned& value) {
     if (text.size() < count) {
         return false;
     }
-    value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!isLowerHex(text[i])) {
-            return false;
-        }
-        value = value * 16 +
-                static_cast<unsigned>(isDigit(text[i]) ? text[i] - '0' : text[i] - 'a' + 10);
+    const std::optional<std::uint64_t> digits =
+        parseHexDigits(text.substr(0, count), HexLetters::LowerCase);
+    if (!digits || *digits > UINT_MAX) {
+        return false;
     }
+    value = static_cast<unsigned>(*digits);
     text.remove_prefix(count);
     return true;
 }
