@@ -1,9 +1,9 @@
 #include "ModuleInput.h"
 
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleFile.h"
 #include "SectorChecksum.h"
-#include "TerminalText.h"
 
 #include <iostream>
 
@@ -30,7 +30,7 @@ std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path
 }
 
 void printError(const std::string& message) {
-    std::cerr << "scandeck-tool: " << terminalText(message) << '\n';
+    std::cerr << "scandeck-tool: " << scandeck::escapeControlCharacters(message) << '\n';
 }
 
 std::string summaryName(scandeck::ChecksumSummary summary) {

@@ -6,7 +6,6 @@
 #include "RunReport.h"
 #include "RunReportText.h"
 #include "RunTimeline.h"
-#include "TerminalText.h"
 #include "TestCatalogue.h"
 #include "ToolCommands.h"
 
@@ -17,34 +16,29 @@
 
 namespace {
 
-// Names and reasons may come from the file: they are printed terminal-safe.
-void printUnsafeError(const std::string& message) {
-    printError(terminalText(message));
-}
-
 // A day of polls at 10 ms is some 500 MB; a file larger than this is surely no record.
 constexpr std::size_t kMostRecordBytes = std::size_t{1} << 30;
 
 std::optional<RunReport> readRecord(const std::string& path) {
     scandeck::FileReadResult read = scandeck::readFileHead(path, kMostRecordBytes + 1);
     if (!read.ok) {
-        printUnsafeError(path + ": " + read.error);
+        printError(path + ": " + read.error);
         return std::nullopt;
     }
     if (read.bytes.size() > kMostRecordBytes) {
-        printUnsafeError(path + ": larger than 1 GiB, too large for a record");
+        printError(path + ": larger than 1 GiB, too large for a record");
         return std::nullopt;
     }
     const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()),
                                 read.bytes.size());
     scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::parsePollLines(text);
     if (!polls) {
-        printUnsafeError(path + ": " + polls.error());
+        printError(path + ": " + polls.error());
         return std::nullopt;
     }
     scandeck::Result<RunReport> report = analyseRecord(std::move(polls).value());
     if (!report) {
-        printUnsafeError(path + ": " + report.error());
+        printError(path + ": " + report.error());
         return std::nullopt;
     }
     return std::move(report).value();
@@ -59,7 +53,7 @@ std::optional<StepNames> readStepNames(const ToolArguments& args) {
     std::string error;
     const auto bytes = readModuleBytes(*args.module, scandeck::layout::kScanReachBytes, error);
     if (!bytes) {
-        printUnsafeError(error);
+        printError(error);
         return std::nullopt;
     }
     scandeck::DescribeFn describe;
@@ -68,7 +62,7 @@ std::optional<StepNames> readStepNames(const ToolArguments& args) {
         // The catalogue reader takes a missing file as empty; one named here must be there.
         const scandeck::FileReadResult probe = scandeck::readFileHead(*args.catalogue, 1);
         if (!probe.ok) {
-            printUnsafeError(*args.catalogue + ": " + probe.error);
+            printError(*args.catalogue + ": " + probe.error);
             return std::nullopt;
         }
         catalogue = std::make_unique<scandeck::TestCatalogue>(*args.catalogue);
@@ -92,7 +86,7 @@ int runReportCommand(const std::vector<std::string>& args) {
     const auto parsed =
         parseToolArguments(args, {"--json", "--catalogue", "--module", "--svg"}, error);
     if (!parsed) {
-        printUnsafeError("report: " + error);
+        printError("report: " + error);
         return kExitFailure;
     }
     if (parsed->files.size() != 1) {
@@ -118,7 +112,7 @@ int runReportCommand(const std::vector<std::string>& args) {
         const scandeck::FileWriteResult written =
             scandeck::writeFileSafely(*parsed->svg, {svg.begin(), svg.end()});
         if (!written.ok) {
-            printUnsafeError(*parsed->svg + ": " + written.error);
+            printError(*parsed->svg + ": " + written.error);
             return kExitFailure;
         }
     }

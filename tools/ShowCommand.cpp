@@ -1,10 +1,10 @@
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleFile.h"
 #include "ModuleInput.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
-#include "TerminalText.h"
 #include "TestCatalogue.h"
 #include "ToolCommands.h"
 #include "WordText.h"
@@ -41,11 +41,11 @@ std::string joined(const std::vector<std::string>& texts) {
 // Texts from the file (its name, version text and the descriptions) are escaped: a crafted
 // module must not reach the terminal's control sequences.
 void printText(const ShownModule& shown) {
-    std::cout << "File: " << terminalText(shown.file) << '\n';
+    std::cout << "File: " << scandeck::escapeControlCharacters(shown.file) << '\n';
     if (!scandeck::hasModuleSize(shown.fileSize)) {
         std::cout << "Size: " << scandeck::describeModuleSize(shown.fileSize) << '\n';
     }
-    std::cout << "Version: " << terminalText(shown.script.versionText) << '\n'
+    std::cout << "Version: " << scandeck::escapeControlCharacters(shown.script.versionText) << '\n'
               << "Header: " << joined(headerTexts(shown.fileHeader)) << '\n'
               << "Rows: " << shown.script.rows.size() << '\n';
     if (shown.script.truncated) {
@@ -58,7 +58,7 @@ void printText(const ShownModule& shown) {
         for (std::size_t k = 0; k < scandeck::layout::kSlotWords; ++k) {
             line += row.subTexts[k] + ' ';
         }
-        line += terminalText(row.subTexts[scandeck::ScriptRow::kDescription]);
+        line += scandeck::escapeControlCharacters(row.subTexts[scandeck::ScriptRow::kDescription]);
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
         }

@@ -1,8 +1,8 @@
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleInput.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
-#include "TerminalText.h"
 #include "ToolCommands.h"
 
 #include <algorithm>
@@ -46,7 +46,8 @@ int runVerifyCommand(const std::vector<std::string>& args) {
                                   (size.empty() ? "" : ",\"size\":" + jsonString(size)) +
                                   ",\"checksums\":" + verificationJson(verification) + "}");
         } else {
-            std::cout << terminalText(file) << ": " << (size.empty() ? "" : size + ". ")
+            std::cout << scandeck::escapeControlCharacters(file) << ": "
+                      << (size.empty() ? "" : size + ". ")
                       << scandeck::describeVerification(verification) << '\n';
         }
     }
