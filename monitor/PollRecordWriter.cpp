@@ -76,8 +76,8 @@ Status PollRecordWriter::writeAll(const std::string& text) {
         if (written <= 0) {
             const int error = written < 0 ? errno : EIO;
             // A line cut short (a full disk) would make the whole record unreadable.
-            if (done > 0 && lineStart >= 0) {
-                (void)::ftruncate(m_fd, lineStart);
+            if (done > 0 && (lineStart < 0 || ::ftruncate(m_fd, lineStart) != 0)) {
+                return stop(std::string(std::strerror(error)) + "; its last line is cut short");
             }
             return stop(std::strerror(error));
         }
