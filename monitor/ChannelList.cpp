@@ -12,7 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // All the list of any machine fits in a few kilobytes; more is not a list.
-constexpr std::size_t kLongestList = 64 * 1024;
+constexpr std::size_t kLongestList = std::size_t{64} * 1024;
 constexpr std::size_t kLongestErrorText = 4096;
 
 bool isDigit(char c) {

@@ -43,7 +43,8 @@ TEST(FileDescriptor, MovingHandsTheDescriptorOnAndClosesItOnce) {
     const PipeEnds ends;
     FileDescriptor first(ends.read);
     FileDescriptor second(std::move(first));
-    EXPECT_FALSE(first.isOpen()); // NOLINT(bugprone-use-after-move): what a move leaves
+    // What a move leaves behind is part of the contract.
+    EXPECT_FALSE(first.isOpen()); // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
     EXPECT_EQ(second.get(), ends.read);
 
     FileDescriptor third(ends.write);
