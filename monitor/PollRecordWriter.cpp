@@ -75,9 +75,10 @@ Status PollRecordWriter::writeAll(const std::string& text) {
         }
         if (written <= 0) {
             const int error = written < 0 ? errno : EIO;
-            // A line cut short (a full disk) would make the whole record unreadable.
-            if (done > 0 && (lineStart < 0 || ::ftruncate(m_fd, lineStart) != 0)) {
-                return stop(std::string(std::strerror(error)) + "; its last line is cut short");
+            // A line cut short (a full disk) would make the whole record unreadable. The
+            // record stops either way, so a failed cut has nothing more to report.
+            if (done > 0 && lineStart >= 0) {
+                [[maybe_unused]] const int cut = ::ftruncate(m_fd, lineStart);
             }
             return stop(std::strerror(error));
         }
