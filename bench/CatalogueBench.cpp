@@ -81,7 +81,7 @@ const LargeCatalogueFile& largeCatalogue() {
 void BM_DrawUnchangedCatalogue(benchmark::State& state) {
     const auto& file = largeCatalogue();
     const scandeck::TestCatalogue catalogue(file.path());
-    catalogue.LookUpColor("0000");
+    benchmark::DoNotOptimize(catalogue.LookUpColor("0000"));
     for (auto _ : state) {
         for (const auto& id : file.rowIds()) {
             benchmark::DoNotOptimize(catalogue.LookUpColor(id));

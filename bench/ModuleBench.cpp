@@ -72,10 +72,14 @@ const ModuleFiles& files() {
 void loadFile(const std::string& path) {
     scandeck::ScriptTable table;
     scandeck::ModuleHeader header{};
-    const auto read = scandeck::readFileHead(path, scandeck::layout::kScanReachBytes);
+    const scandeck::Result<scandeck::FileHead> read =
+        scandeck::readFileHead(path, scandeck::layout::kScanReachBytes);
+    if (!read) {
+        throw std::runtime_error("benchmark module could not be read: " + read.error());
+    }
     const auto outcome =
-        scandeck::LoadScriptFromModule(read.bytes.data(), read.bytes.size(), table, header, {});
-    if (!outcome.accepted || table.rowCount() != 248) {
+        scandeck::LoadScriptFromModule(read->bytes.data(), read->bytes.size(), table, header, {});
+    if (!outcome || table.rowCount() != 248) {
         throw std::runtime_error("benchmark module did not load");
     }
     benchmark::DoNotOptimize(header);

@@ -68,9 +68,9 @@ int main(int argc, char* argv[]) {
     }
     const auto image =
         scandeck::BuildModuleImage(table, exampleHeader(), scandeck::CpuFamily::PokerArdent);
-    const auto written = scandeck::writeFileSafely(argv[1], image);
-    if (!written.ok) {
-        std::cerr << "make_example_module: " << argv[1] << ": " << written.error << '\n';
+    const scandeck::Status written = scandeck::writeFileSafely(argv[1], image);
+    if (!written) {
+        std::cerr << "make_example_module: " << argv[1] << ": " << written.error() << '\n';
         return 1;
     }
     return 0;

@@ -2,7 +2,6 @@
 // from the text itself. Every run writes the input to the same file with a new time stamp; a
 // reader kept across runs must answer like a fresh one. The text as read is also saved as
 // UTF-16 with a byte-order mark, alternately of each byte order, and must answer alike.
-#include "ConversionError.h"
 #include "IniFile.h"
 #include "StrToInt.h"
 #include "TestCatalogue.h"
@@ -173,19 +172,17 @@ std::string referenceDescriptionKey(std::string_view id) {
 void checkColour(const scandeck::TestCatalogue& catalogue, const scandeck::IniFile& ini,
                  const std::string& id) {
     const std::string stored = ini.ReadString("TESTS COLOR", id, "0xFFFFFF");
-    try {
-        const std::optional<std::uint32_t> colour = catalogue.LookUpColor(id);
-        if (stored.empty()) {
-            require(!colour.has_value());
-            return;
-        }
-        const std::optional<std::int32_t> value = scandeck::TryStrToInt(stored);
-        require(value.has_value() && colour.has_value() &&
-                *colour == static_cast<std::uint32_t>(*value));
-    } catch (const scandeck::ConversionError& error) {
-        require(!stored.empty() && !scandeck::TryStrToInt(stored).has_value());
-        require(error.text() == stored);
+    const scandeck::Result<std::optional<std::uint32_t>> colour = catalogue.LookUpColor(id);
+    if (stored.empty()) {
+        require(colour.ok() && !colour->has_value());
+        return;
     }
+    const std::optional<std::int32_t> value = scandeck::TryStrToInt(stored);
+    if (!value) {
+        require(!colour.ok() && colour.error() == "'" + stored + "' is not a valid integer value");
+        return;
+    }
+    require(colour.ok() && colour->has_value() && **colour == static_cast<std::uint32_t>(*value));
 }
 
 } // namespace

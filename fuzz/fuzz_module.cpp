@@ -3,6 +3,7 @@
 // offsets 7, 15, 23 ... below 4096, the positions just before each sector start skipped, the
 // scan ending after a zero word at any position or when a slot no longer lies within the data.
 #include "ByteOrder.h"
+#include "ModuleImage.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
@@ -83,13 +84,13 @@ void checkRows(const ScriptTable& table, const std::vector<Entry>& entries) {
 
 void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& table,
                const ModuleHeader& header, const ModuleHeader& before,
-               const scandeck::LoadOutcome& outcome) {
+               const scandeck::Result<scandeck::LoadOutcome>& outcome) {
     const bool signature =
         size >= 4 && data[0] == 0xAA && data[1] == 0x55 && data[2] == 0x1A && data[3] == 0x00;
     const std::vector<Entry> entries = signature ? referenceScan(data, size) : std::vector<Entry>{};
     // A refused file leaves the table as the load found it: one marked row, selected.
-    require(outcome.accepted == (signature && !entries.empty()));
-    if (!outcome.accepted) {
+    require(outcome.ok() == (signature && !entries.empty()));
+    if (!outcome) {
         require(table.rowCount() == 1 && table.row(0).marked && table.selectedIndex() == 0 &&
                 header == before);
         return;
@@ -106,7 +107,7 @@ void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& ta
         require(header[w] == expected);
     }
     const bool endedByZero = !entries.empty() && entries.back()[0] == layout::kTerminatorId;
-    if (outcome.truncated) {
+    if (outcome->truncated) {
         require(!endedByZero && size < layout::kScanReachBytes);
     }
     std::string version;
@@ -114,7 +115,7 @@ void checkLoad(const std::uint8_t* data, std::size_t size, const ScriptTable& ta
          b < layout::kVersionByteOffset + layout::kVersionBytes && b < size && data[b] != 0; ++b) {
         version.push_back(static_cast<char>(data[b]));
     }
-    require(outcome.versionText == scandeck::decodeCp1251(version));
+    require(outcome->versionText == scandeck::decodeCp1251(version));
 }
 
 // Every loaded row text is the word-to-text of its slot, so the slots must hold `entries`.
@@ -137,7 +138,7 @@ void checkImage(const std::vector<std::uint8_t>& image, const std::vector<Entry>
         if (family == CpuFamily::None) {
             require(words[layout::kChecksumWord] == 0x0000);
         } else {
-            require(scandeck::SectorVerifies(family, words.data()));
+            require(scandeck::sectorVerifies(family, words.data()));
         }
     }
 }
@@ -151,7 +152,7 @@ void checkReload(const std::vector<std::uint8_t>& image, const ScriptTable& tabl
     const auto outcome =
         scandeck::LoadScriptFromModule(image.data(), image.size(), reloaded, header, describe);
     // A built image always has the signature and at least one whole entry.
-    require(outcome.accepted);
+    require(outcome.ok());
     require(reloaded.rowCount() <= table.rowCount() + 1);
     for (int i = 0; i < reloaded.rowCount(); ++i) {
         for (std::size_t k = 0; k < layout::kSlotWords; ++k) {
@@ -162,7 +163,8 @@ void checkReload(const std::vector<std::uint8_t>& image, const ScriptTable& tabl
 }
 
 void checkVerification(const std::uint8_t* data, std::size_t size) {
-    const scandeck::ModuleVerification verification = scandeck::verifyModule(data, size);
+    const scandeck::ModuleVerification verification =
+        scandeck::verifyModule(scandeck::ModuleImage(data, size));
     const std::size_t full = std::min(size / 512, layout::kSectorCount);
     require(verification.sectors.size() == full);
     for (std::size_t s = 0; s < full; ++s) {
@@ -170,8 +172,8 @@ void checkVerification(const std::uint8_t* data, std::size_t size) {
         for (std::size_t w = 0; w < words.size(); ++w) {
             words[w] = scandeck::readLe16(data, 2 * (s * layout::kSectorWords + w));
         }
-        const bool poker = scandeck::SectorVerifies(CpuFamily::PokerArdent, words.data());
-        const bool dsp = scandeck::SectorVerifies(CpuFamily::Dsp, words.data());
+        const bool poker = scandeck::sectorVerifies(CpuFamily::PokerArdent, words.data());
+        const bool dsp = scandeck::sectorVerifies(CpuFamily::Dsp, words.data());
         const auto expected = poker && dsp ? scandeck::SectorFamilies::Both
                               : poker      ? scandeck::SectorFamilies::PokerArdent
                               : dsp        ? scandeck::SectorFamilies::Dsp
@@ -197,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     ModuleHeader header = before;
     const auto outcome = scandeck::LoadScriptFromModule(data.get(), size, table, header, describe);
     checkLoad(data.get(), size, table, header, before, outcome);
-    if (outcome.accepted) {
+    if (outcome) {
         const std::vector<Entry> entries = referenceScan(data.get(), size);
         const CpuFamily families[] = {CpuFamily::None, CpuFamily::PokerArdent, CpuFamily::Dsp};
         for (const CpuFamily family : families) {

@@ -50,7 +50,7 @@ public:
 };
 
 /// writeFileSafely through `ops`.
-FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data,
-                                FileOperations& ops);
+Status writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data,
+                       FileOperations& ops);
 
 } // namespace scandeck

@@ -123,14 +123,8 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FileWriteResult refusal(std::string reason) {
-    FileWriteResult result;
-    result.error = std::move(reason);
-    return result;
-}
-
-FileWriteResult failure(int error, const char* addition = "") {
-    return refusal(systemReason(error) + addition);
+Failure systemFailure(int error, const char* addition = "") {
+    return failure(systemReason(error) + addition);
 }
 
 // Why the target may not be written, or empty: `path` itself when it exists, and its folder,
@@ -164,9 +158,9 @@ int fillTemporary(FileOperations& ops, int fd, const std::vector<std::uint8_t>& 
     return 0;
 }
 
-FileWriteResult writeThroughTemporary(FileOperations& ops, int fd, const std::string& temporary,
-                                      const std::string& path,
-                                      const std::vector<std::uint8_t>& data, mode_t mode) {
+Status writeThroughTemporary(FileOperations& ops, int fd, const std::string& temporary,
+                             const std::string& path, const std::vector<std::uint8_t>& data,
+                             mode_t mode) {
     int error = fillTemporary(ops, fd, data, mode);
     if (ops.closeFile(fd) != 0 && error == 0) {
         error = errno;
@@ -176,39 +170,39 @@ FileWriteResult writeThroughTemporary(FileOperations& ops, int fd, const std::st
     }
     if (error != 0) {
         ops.removeFile(temporary);
-        return failure(error);
+        return systemFailure(error);
     }
-    return FileWriteResult{true, {}};
+    return {};
 }
 
 // The folder takes no new file, so the target is overwritten in place. The bytes it loses are
 // kept in memory and written back when a step fails, so it ends up as it was.
-FileWriteResult writeInPlace(FileOperations& ops, const std::string& path,
-                             const std::vector<std::uint8_t>& data) {
+Status writeInPlace(FileOperations& ops, const std::string& path,
+                    const std::vector<std::uint8_t>& data) {
     const FileDescriptor fd(ops.openExisting(path));
     if (fd.get() < 0) {
-        return failure(errno);
+        return systemFailure(errno);
     }
     // What was checked by name may have been swapped since; the open file is what gets written.
     struct stat opened {};
     if (ops.statOpenFile(fd.get(), opened) != 0) {
-        return failure(errno);
+        return systemFailure(errno);
     }
     if (!S_ISREG(opened.st_mode)) {
-        return refusal(notRegularReason(opened.st_mode));
+        return failure(notRegularReason(opened.st_mode));
     }
     struct statfs openedFileSystem {};
     if (ops.statOpenFileSystem(fd.get(), openedFileSystem) != 0) {
-        return failure(errno);
+        return systemFailure(errno);
     }
     if (const char* name = kernelFileSystemName(openedFileSystem)) {
-        return refusal(kernelFileSystemReason(name));
+        return failure(kernelFileSystemReason(name));
     }
     const off_t oldSize = opened.st_size;
     std::vector<std::uint8_t> oldHead;
     const std::size_t headSize = std::min(static_cast<std::size_t>(oldSize), data.size());
     if (const int error = readAll(ops, fd.get(), oldHead, headSize)) {
-        return failure(error);
+        return systemFailure(error);
     }
     int error = writeAll(ops, fd.get(), data.data(), data.size(), 0);
     if (error == 0 && ops.truncate(fd.get(), static_cast<off_t>(data.size())) != 0) {
@@ -218,11 +212,12 @@ FileWriteResult writeInPlace(FileOperations& ops, const std::string& path,
         error = errno;
     }
     if (error == 0) {
-        return FileWriteResult{true, {}};
+        return {};
     }
     const bool restored = writeAll(ops, fd.get(), oldHead.data(), oldHead.size(), 0) == 0 &&
                           ops.truncate(fd.get(), oldSize) == 0 && ops.sync(fd.get()) == 0;
-    return failure(error, restored ? "" : " (the file's former content could not be restored)");
+    return systemFailure(error,
+                         restored ? "" : " (the file's former content could not be restored)");
 }
 
 } // namespace
@@ -300,61 +295,55 @@ mode_t FileOperations::creationMask() {
     return mask;
 }
 
-FileReadResult readFileHead(const std::string& path, std::size_t maxBytes) {
-    FileReadResult result;
+Result<FileHead> readFileHead(const std::string& path, std::size_t maxBytes) {
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting; such files are refused
     // below before the first read.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
-        result.error = systemReason(errno);
-        return result;
+        return systemFailure(errno);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
-        result.error = systemReason(errno);
-        return result;
+        return systemFailure(errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        result.error = notRegularReason(info.st_mode);
-        return result;
+        return failure(notRegularReason(info.st_mode));
     }
-    while (result.bytes.size() < maxBytes) {
-        const std::size_t done = result.bytes.size();
+    FileHead head;
+    while (head.bytes.size() < maxBytes) {
+        const std::size_t done = head.bytes.size();
         const std::size_t chunk = std::min(maxBytes - done, kReadChunk);
-        result.bytes.resize(done + chunk);
-        const ssize_t n = ::read(fd.get(), result.bytes.data() + done, chunk);
+        head.bytes.resize(done + chunk);
+        const ssize_t n = ::read(fd.get(), head.bytes.data() + done, chunk);
         if (n < 0 && errno == EINTR) {
-            result.bytes.resize(done);
+            head.bytes.resize(done);
             continue;
         }
         if (n < 0) {
-            result.bytes.clear();
-            result.error = systemReason(errno);
-            return result;
+            return systemFailure(errno);
         }
-        result.bytes.resize(done + static_cast<std::size_t>(n));
+        head.bytes.resize(done + static_cast<std::size_t>(n));
         if (n == 0) {
             break;
         }
     }
     // Files of the kernel's file systems give their size as 0, so what was read counts too.
     const auto stated = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-    result.fileSize = result.bytes.size() < maxBytes
-                          ? result.bytes.size()
-                          : std::max<std::uint64_t>(stated, result.bytes.size());
-    result.ok = true;
-    return result;
+    head.fileSize = head.bytes.size() < maxBytes
+                        ? head.bytes.size()
+                        : std::max<std::uint64_t>(stated, head.bytes.size());
+    return head;
 }
 
-FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data,
-                                FileOperations& ops) {
+Status writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data,
+                       FileOperations& ops) {
     if (path.empty() || baseNameOf(path).empty()) {
-        return failure(EISDIR);
+        return systemFailure(EISDIR);
     }
     struct stat info {};
     const bool exists = ops.statPath(path, info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
-        return refusal(notRegularReason(info.st_mode));
+        return failure(notRegularReason(info.st_mode));
     }
     // Through a link the file it points to is replaced, beside itself, and the link stays.
     std::string target = path;
@@ -365,7 +354,7 @@ FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::
         }
     }
     if (std::string reason = kernelTargetReason(ops, target, exists); !reason.empty()) {
-        return refusal(std::move(reason));
+        return failure(std::move(reason));
     }
     const mode_t mode =
         exists ? (info.st_mode & kPermissionBits) : (kNewFileMode & ~ops.creationMask());
@@ -378,10 +367,10 @@ FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::
     if (exists) {
         return writeInPlace(ops, target, data);
     }
-    return failure(error);
+    return systemFailure(error);
 }
 
-FileWriteResult writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data) {
+Status writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data) {
     FileOperations system;
     return writeFileSafely(path, data, system);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ModuleLayout.h"
+#include "ModuleImage.h"
 #include "Result.h"
 #include "ScriptTable.h"
 #include "SectorChecksum.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,9 +13,6 @@
 #include <vector>
 
 namespace scandeck {
-
-/// The seven header words of the last successful load; all zero before the first.
-using ModuleHeader = std::array<std::uint16_t, layout::kHeaderWords>;
 
 /// Looks up the description of an ID text (the catalogue in the editor).
 using DescribeFn = std::function<std::string(std::string_view idText)>;
@@ -34,30 +30,26 @@ struct ModuleScript {
     bool truncated = false;
 };
 
-/// What a load did.
+/// What a load that took the data tells about it.
 struct LoadOutcome {
-    /// False when the data lacks the signature or holds no whole entry: the table, its marks
-    /// and selection and the header are then exactly as they were.
-    bool accepted = false;
-    /// Version text (UTF-8) to show; meaningful only when accepted.
+    /// Version text (UTF-8) to show.
     std::string versionText;
     /// Whether the data ended before the scan met a terminator or its bound.
     bool truncated = false;
 };
 
-/// Header words 0 - 6 at the start of `data`; bytes that `data` lacks read as zero.
-ModuleHeader readModuleHeader(const std::uint8_t* data, std::size_t size);
-
-/// Scans the slots of `data` into rows (with descriptions from `describe`); fails when `data`
-/// does not begin with the signature. Never reads past `size` bytes of `data`.
-Result<ModuleScript> readModuleScript(const std::uint8_t* data, std::size_t size,
-                                      const DescribeFn& describe);
+/// Scans the slots of `image` into rows (with descriptions from `describe`); fails when it
+/// does not begin with the signature.
+Result<ModuleScript> readModuleScript(const ModuleImage& image, const DescribeFn& describe);
 
 /// Reads the script of `data` and, when it has the signature and at least one whole entry,
 /// puts its rows into `table` in place of the old ones, selects row 0 and captures the header
-/// with its word 2 set to the row count. A refused file changes nothing.
-LoadOutcome LoadScriptFromModule(const std::uint8_t* data, std::size_t size, ScriptTable& table,
-                                 ModuleHeader& header, const DescribeFn& describe);
+/// with its word 2 set to the row count. Fails when the data lacks the signature or holds no
+/// whole entry: the table, its marks and selection and the header are then exactly as they
+/// were. Never reads past `size` bytes of `data`.
+Result<LoadOutcome> LoadScriptFromModule(const std::uint8_t* data, std::size_t size,
+                                         ScriptTable& table, ModuleHeader& header,
+                                         const DescribeFn& describe);
 
 /// A 4096-byte module of `header`, the first 248 rows of `table` and checksums for `family`.
 /// Throws ConversionError for the first row text that is no valid number.

@@ -53,5 +53,15 @@ constexpr std::size_t entryWord(std::size_t entry) {
            kSlotWords * (entry % kSlotsPerSector);
 }
 
+/// Whether the loader's scan position `offset` (word 7 + 8k of the image) is no slot: its eight
+/// words are the checksum word of one sector and the header of the next.
+constexpr bool isSectorSeam(std::size_t offset) {
+    return (offset + 1) % kSectorWords == 0;
+}
+
+// A seam is as long as a slot, so the scan's stride of one slot holds across sectors.
+static_assert(1 + kHeaderWords == kSlotWords);
+static_assert(isSectorSeam(kChecksumWord) && !isSectorSeam(entryWord(kSlotsPerSector - 1)));
+
 } // namespace layout
 } // namespace scandeck

@@ -1,24 +1,13 @@
 #include "ModuleVerify.h"
 
-#include "ByteOrder.h"
 #include "ModuleLayout.h"
-#include "SectorChecksum.h"
-
-#include <algorithm>
-#include <array>
 
 namespace scandeck {
 namespace {
 
-constexpr std::size_t kSectorBytes = layout::kSectorWords * 2;
-
-SectorFamilies sectorFamilies(const std::uint8_t* sectorBytes) {
-    std::array<std::uint16_t, layout::kSectorWords> words{};
-    for (std::size_t w = 0; w < words.size(); ++w) {
-        words[w] = readLe16(sectorBytes, w * 2);
-    }
-    const bool poker = SectorVerifies(CpuFamily::PokerArdent, words.data());
-    const bool dsp = SectorVerifies(CpuFamily::Dsp, words.data());
+SectorFamilies sectorFamilies(const ModuleImage& image, std::size_t s) {
+    const bool poker = image.sectorVerifies(s, CpuFamily::PokerArdent);
+    const bool dsp = image.sectorVerifies(s, CpuFamily::Dsp);
     if (poker && dsp) {
         return SectorFamilies::Both;
     }
@@ -80,11 +69,10 @@ std::string breakdown(const SectorCounts& counts) {
 
 } // namespace
 
-ModuleVerification verifyModule(const std::uint8_t* data, std::size_t size) {
+ModuleVerification verifyModule(const ModuleImage& image) {
     ModuleVerification verification;
-    const std::size_t full = std::min(size / kSectorBytes, layout::kSectorCount);
-    for (std::size_t s = 0; s < full; ++s) {
-        verification.sectors.push_back(sectorFamilies(data + s * kSectorBytes));
+    for (std::size_t s = 0; s < image.fullSectorCount(); ++s) {
+        verification.sectors.push_back(sectorFamilies(image, s));
     }
     return verification;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModuleImage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,8 +34,8 @@ enum class ChecksumSummary {
     Incomplete,
 };
 
-/// Checks every sector that `data` holds in full against both checksum variants.
-ModuleVerification verifyModule(const std::uint8_t* data, std::size_t size);
+/// Checks every sector of the module that `image` holds in full against both checksum variants.
+ModuleVerification verifyModule(const ModuleImage& image);
 
 /// The summary of `verification`.
 ChecksumSummary summarizeVerification(const ModuleVerification& verification);

@@ -1,6 +1,5 @@
 #include "SectorChecksum.h"
 
-#include "ByteOrder.h"
 #include "ModuleLayout.h"
 
 namespace scandeck {
@@ -11,54 +10,44 @@ std::uint16_t rotateLeftXorOne(std::uint16_t s) {
     return static_cast<std::uint16_t>(rotated ^ 0x0001u);
 }
 
-// Poker/Ardent: rotate-xor-add over the words, one final rotate-xor, then negate, so that the
-// same pass over the whole sector (checksum word included) ends at zero.
-std::uint16_t pokerArdentRun(const std::uint16_t* words, std::size_t count) {
+// Poker/Ardent: rotate-xor-add over the words, one final rotate-xor, then negate.
+std::uint16_t pokerArdentChecksum(const std::uint16_t* words, std::size_t count) {
     std::uint16_t s = 0;
     for (std::size_t i = 0; i < count; ++i) {
         s = static_cast<std::uint16_t>(rotateLeftXorOne(s) + words[i]);
     }
-    return s;
+    return static_cast<std::uint16_t>(0x10000u - rotateLeftXorOne(s));
 }
 
-std::uint16_t wordSum(const std::uint16_t* words, std::size_t count) {
+// DSP: the one's complement of the word sum.
+std::uint16_t dspChecksum(const std::uint16_t* words, std::size_t count) {
     std::uint16_t s = 0;
     for (std::size_t i = 0; i < count; ++i) {
         s = static_cast<std::uint16_t>(s + words[i]);
     }
-    return s;
+    return static_cast<std::uint16_t>(0xFFFFu - s);
 }
 
 } // namespace
 
 std::uint16_t SectorChecksum(CpuFamily family, const std::uint16_t* words, std::size_t count) {
     switch (family) {
-    case CpuFamily::PokerArdent: {
-        const std::uint16_t s = rotateLeftXorOne(pokerArdentRun(words, count));
-        return static_cast<std::uint16_t>(0x10000u - s);
-    }
+    case CpuFamily::PokerArdent:
+        return pokerArdentChecksum(words, count);
     case CpuFamily::Dsp:
-        return static_cast<std::uint16_t>(0xFFFFu - wordSum(words, count));
+        return dspChecksum(words, count);
     case CpuFamily::None:
         break;
     }
     return 0x0000;
 }
 
-bool SectorVerifies(CpuFamily family, const std::uint16_t* sectorWords) {
-    switch (family) {
-    case CpuFamily::PokerArdent:
-        return pokerArdentRun(sectorWords, layout::kSectorWords) == 0x0000;
-    case CpuFamily::Dsp:
-        return wordSum(sectorWords, layout::kSectorWords) == 0xFFFF;
-    case CpuFamily::None:
-        break;
-    }
-    return false;
-}
-
-bool HasModuleSignature(const std::uint8_t* bytes, std::size_t size) {
-    return size >= 4 && readLe32(bytes, 0) == layout::kSignature;
+// Comparing the stored word with a fresh checksum holds every family to the same rule, so a
+// family is defined by its checksum alone.
+bool sectorVerifies(CpuFamily family, const std::uint16_t* sectorWords) {
+    return family != CpuFamily::None &&
+           sectorWords[layout::kChecksumWord] ==
+               SectorChecksum(family, sectorWords, layout::kChecksumWord);
 }
 
 } // namespace scandeck

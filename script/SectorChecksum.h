@@ -12,10 +12,8 @@ enum class CpuFamily { None, PokerArdent, Dsp };
 /// (a module passes words 0 - 254); no family gives 0x0000.
 std::uint16_t SectorChecksum(CpuFamily family, const std::uint16_t* words, std::size_t count);
 
-/// Whether the sector of 256 words holds a valid checksum for `family` (never for None).
-bool SectorVerifies(CpuFamily family, const std::uint16_t* sectorWords);
-
-/// Whether `bytes` begin with the module signature AA 55 1A 00.
-bool HasModuleSignature(const std::uint8_t* bytes, std::size_t size);
+/// Whether word 255 of the sector of 256 words is the checksum of `family` over words 0 - 254
+/// (never for None).
+bool sectorVerifies(CpuFamily family, const std::uint16_t* sectorWords);
 
 } // namespace scandeck

@@ -1,5 +1,6 @@
 #include "TestCatalogue.h"
 
+#include "ConversionError.h"
 #include "StrToInt.h"
 
 namespace scandeck {
@@ -21,12 +22,16 @@ std::string TestCatalogue::LookUpDescription(std::string_view idText) const {
     return m_ini.ReadString(kDescriptionSection, descriptionKey(idText), "");
 }
 
-std::optional<std::uint32_t> TestCatalogue::LookUpColor(std::string_view idText) const {
+Result<std::optional<std::uint32_t>> TestCatalogue::LookUpColor(std::string_view idText) const {
     const std::string value = m_ini.ReadString(kColorSection, idText, kWhite);
     if (value.empty()) {
-        return std::nullopt;
+        return std::optional<std::uint32_t>();
     }
-    return static_cast<std::uint32_t>(StrToInt(value));
+    const std::optional<std::int32_t> colour = TryStrToInt(value);
+    if (!colour) {
+        return failure(conversionErrorText(value));
+    }
+    return std::optional<std::uint32_t>(static_cast<std::uint32_t>(*colour));
 }
 
 std::string descriptionKey(std::string_view idText) {

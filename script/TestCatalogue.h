@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniFile.h"
+#include "Result.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +22,9 @@ public:
     std::string LookUpDescription(std::string_view idText) const;
 
     /// Colour 0x00BBGGRR for `idText` from "TESTS COLOR" ("0xFFFFFF" when absent), or no colour
-    /// for an empty value. Throws ConversionError naming the value when it is no colour number.
-    std::optional<std::uint32_t> LookUpColor(std::string_view idText) const;
+    /// for an empty value. Fails with the conversion error's message naming the value when it
+    /// is no colour number.
+    Result<std::optional<std::uint32_t>> LookUpColor(std::string_view idText) const;
 
     /// The file this catalogue reads.
     const std::string& path() const { return m_ini.path(); }

@@ -6,10 +6,16 @@
 
 namespace scandeck {
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+} // namespace
+
+// Every slot of a load turns eight words into texts, so this one avoids printf's cost.
 std::string wordToText(std::uint16_t word) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(word));
-    return text;
+    return {kHexDigits[word >> 12], kHexDigits[(word >> 8) & 0xFu], kHexDigits[(word >> 4) & 0xFu],
+            kHexDigits[word & 0xFu]};
 }
 
 std::string byteToText(std::uint8_t value) {
@@ -25,7 +31,8 @@ std::string indexToCaption(int index) {
 }
 
 std::uint16_t textToWord(std::string_view text) {
-    const std::string prefixed = "0x" + std::string(text);
+    std::string prefixed = "0x";
+    prefixed.append(text);
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(StrToInt(prefixed)) & 0xFFFFu);
 }
 

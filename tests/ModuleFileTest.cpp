@@ -100,8 +100,8 @@ TEST(ReadFileHead, ReadsASmallFileWhole) {
     const auto bytes = pattern(4096, 3);
     writeBytes(folder.file("m.bin"), bytes);
     const auto read = readFileHead(folder.file("m.bin"), 8192);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.bytes, bytes);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->bytes, bytes);
 }
 
 TEST(ReadFileHead, ReadsOnlyTheHeadOfAHugeSparseFile) {
@@ -110,19 +110,19 @@ TEST(ReadFileHead, ReadsOnlyTheHeadOfAHugeSparseFile) {
     writeBytes(path, pattern(100, 1));
     ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
     const auto read = readFileHead(path, 8192);
-    ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_EQ(read.bytes.size(), 8192u);
-    EXPECT_EQ(std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.begin() + 100),
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read->bytes.size(), 8192u);
+    EXPECT_EQ(std::vector<std::uint8_t>(read->bytes.begin(), read->bytes.begin() + 100),
               pattern(100, 1));
-    EXPECT_EQ(read.bytes[8191], 0);
+    EXPECT_EQ(read->bytes[8191], 0);
 }
 
 TEST(ReadFileHead, EmptyFileReadsAsNoBytes) {
     TempFolder folder;
     writeBytes(folder.file("empty.bin"), {});
     const auto read = readFileHead(folder.file("empty.bin"), 8192);
-    EXPECT_TRUE(read.ok);
-    EXPECT_TRUE(read.bytes.empty());
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_TRUE(read->bytes.empty());
 }
 
 // None of these may block or be read: the FIFO has no writer, /dev/zero never ends.
@@ -143,9 +143,8 @@ TEST(ReadFileHead, RefusesWhatIsNoRegularFileWithTheReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const auto read = readFileHead(c.path, 8192);
-        EXPECT_FALSE(read.ok);
-        EXPECT_TRUE(read.bytes.empty());
-        EXPECT_EQ(read.error, c.reason);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), c.reason);
     }
 }
 
@@ -155,7 +154,7 @@ TEST(WriteFileSafely, CreatesANewFileWithTheUsualPermissions) {
     const mode_t mask = ::umask(022);
     const auto written = writeFileSafely(path, pattern(4096, 5));
     ::umask(mask);
-    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(readBytes(path), pattern(4096, 5));
     EXPECT_EQ(modeOf(path), 0644u);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"new.bin"});
@@ -167,7 +166,7 @@ TEST(WriteFileSafely, ReplacesAnExistingFileAndKeepsItsPermissions) {
     writeBytes(path, pattern(9000, 1));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     const auto written = writeFileSafely(path, pattern(4096, 2));
-    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(readBytes(path), pattern(4096, 2));
     EXPECT_EQ(modeOf(path), 0640u);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"old.bin"});
@@ -187,8 +186,8 @@ TEST(WriteFileSafely, FailsWithTheSystemsReasonAndLeavesNothingBehind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const auto written = writeFileSafely(c.path, pattern(4096, 2));
-        EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error, c.reason);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), c.reason);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"dir.bin"});
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("dir.bin")));
@@ -214,8 +213,8 @@ TEST(WriteFileSafely, AFailedStepLeavesTheTargetByteForByteAndNoTemporaryFile) {
         writeBytes(path, pattern(3000, 9));
         FaultyOperations ops(c.fault);
         const auto written = writeFileSafely(path, pattern(4096, 4), ops);
-        EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error, c.reason);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), c.reason);
         EXPECT_EQ(readBytes(path), pattern(3000, 9));
         EXPECT_EQ(folder.names(), std::vector<std::string>{"m.bin"});
     }
@@ -229,7 +228,7 @@ TEST(WriteFileSafely, WritesInPlaceWhenTheFolderTakesNoTemporaryFile) {
         writeBytes(path, pattern(oldSize, 9));
         FaultyOperations ops(FaultyOperations::Fault::NoTemporary);
         const auto written = writeFileSafely(path, pattern(4096, 4), ops);
-        ASSERT_TRUE(written.ok) << written.error;
+        ASSERT_TRUE(written.ok()) << written.error();
         EXPECT_EQ(readBytes(path), pattern(4096, 4));
     }
 }
@@ -238,8 +237,8 @@ TEST(WriteFileSafely, NoTemporaryFileAndNoTargetReportsTheFolder) {
     TempFolder folder;
     FaultyOperations ops(FaultyOperations::Fault::NoTemporary);
     const auto written = writeFileSafely(folder.file("m.bin"), pattern(4096, 4), ops);
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error, std::strerror(EACCES));
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), std::strerror(EACCES));
     EXPECT_TRUE(folder.names().empty());
 }
 
@@ -260,8 +259,8 @@ TEST(WriteFileSafely, AFailedWriteInPlaceRestoresTheTarget) {
             }
         } ops;
         const auto written = writeFileSafely(path, pattern(4096, 4), ops);
-        EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error, std::strerror(ENOSPC));
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), std::strerror(ENOSPC));
         EXPECT_EQ(readBytes(path), pattern(oldSize, 9));
         EXPECT_EQ(folder.names(), std::vector<std::string>{"m.bin"});
     }
@@ -272,7 +271,7 @@ namespace {
 // A character device with the numbers of the null device, made in `folder`; empty when this
 // process may not make device nodes.
 std::string makeNullDeviceNode(const TempFolder& folder, const std::string& name) {
-    const std::string path = folder.file(name);
+    std::string path = folder.file(name);
     if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
         return {};
     }
@@ -389,8 +388,8 @@ TEST(WriteFileSafely, RefusesATargetThatIsNoRegularFile) {
              {FaultyOperations::Fault::None, FaultyOperations::Fault::NoTemporary}) {
             FaultyOperations ops(fault);
             const auto written = writeFileSafely(c.path, pattern(4096, 2), ops);
-            EXPECT_FALSE(written.ok);
-            EXPECT_EQ(written.error, c.reason);
+            EXPECT_FALSE(written.ok());
+            EXPECT_EQ(written.error(), c.reason);
             EXPECT_TRUE(nodeState(c.path) == before);
             EXPECT_EQ(folder.names(), names);
         }
@@ -432,8 +431,8 @@ TEST(WriteFileSafely, RefusesFilesOfTheKernelsFileSystems) {
         KernelFileSystemOperations ops(c.fault, c.folderIsKernel ? folder.path().string() : path,
                                        false, c.magic);
         const auto written = writeFileSafely(path, pattern(4096, 2), ops);
-        EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.error, c.reason);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), c.reason);
         EXPECT_EQ(ops.writes, 0);
         EXPECT_EQ(folder.names(),
                   c.existing ? std::vector<std::string>{"setting"} : std::vector<std::string>{});
@@ -452,8 +451,8 @@ TEST(WriteFileSafely, WriteInPlaceChecksTheFileItOpened) {
     KernelFileSystemOperations ops(FaultyOperations::Fault::NoTemporary, "", true,
                                    PROC_SUPER_MAGIC);
     const auto written = writeFileSafely(path, pattern(4096, 2), ops);
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.error, "Is on the kernel's proc file system, not a regular file");
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "Is on the kernel's proc file system, not a regular file");
     EXPECT_EQ(ops.writes, 0);
     EXPECT_EQ(readBytes(path), pattern(100, 1));
 }
@@ -472,7 +471,7 @@ TEST(WriteFileSafely, ThroughALinkReplacesTheFileItPointsTo) {
         std::filesystem::create_symlink("store/m.bin", link);
         FaultyOperations ops(fault);
         const auto written = writeFileSafely(link, pattern(4096, 2), ops);
-        ASSERT_TRUE(written.ok) << written.error;
+        ASSERT_TRUE(written.ok()) << written.error();
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(readBytes(stored), pattern(4096, 2));
         EXPECT_EQ(modeOf(stored), 0640u);

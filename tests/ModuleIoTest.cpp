@@ -23,7 +23,18 @@ namespace {
 struct Loaded {
     ScriptTable table;
     ModuleHeader header{};
+    bool accepted = false;
     LoadOutcome outcome;
+    std::string refusal;
+
+    void take(const scandeck::Result<LoadOutcome>& result) {
+        accepted = result.ok();
+        if (result) {
+            outcome = *result;
+        } else {
+            refusal = result.error();
+        }
+    }
 };
 
 // Loads from a heap copy of exactly `bytes.size()` bytes, so ASan reports any read past the end.
@@ -33,9 +44,9 @@ std::unique_ptr<Loaded> load(const std::vector<std::uint8_t>& bytes,
     loaded->header = before;
     const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    loaded->outcome = scandeck::LoadScriptFromModule(
+    loaded->take(scandeck::LoadScriptFromModule(
         exact.get(), bytes.size(), loaded->table, loaded->header,
-        [](std::string_view id) { return "test " + std::string(id); });
+        [](std::string_view id) { return "test " + std::string(id); }));
     return loaded;
 }
 
@@ -73,7 +84,7 @@ const ModuleHeader kHeader{0x55AA, 0x001A, 0x0020, 0x3130, 0x3332, 0x3534, 0x373
 
 TEST(LoadScriptFromModule, TerminatorAtEntryZeroGivesOneRow) {
     const auto loaded = load(ModuleBuilder().setScript(0).checksum(CpuFamily::Dsp).bytes());
-    ASSERT_TRUE(loaded->outcome.accepted);
+    ASSERT_TRUE(loaded->accepted);
     ASSERT_EQ(loaded->table.rowCount(), 1);
     EXPECT_EQ(loaded->table.row(0).caption, "00");
     EXPECT_EQ(loaded->table.subText(0, ScriptRow::kId), "0000");
@@ -180,17 +191,23 @@ public:
 // rows, their marks, the selection or the header, and the view hears of nothing.
 TEST(LoadScriptFromModule, RefusedDataChangesNothing) {
     const std::vector<std::uint8_t> module = ModuleBuilder().setScript(3).bytes();
-    const std::vector<std::vector<std::uint8_t>> refused = {
-        {0x55, 0xAA, 0x00, 0x1A, 0, 0, 0, 0}, // halves byte-swapped
-        {0xAA, 0x55, 0x1A, 0x01, 0, 0, 0, 0},
-        {},
-        {0xAA},
-        {0xAA, 0x55, 0x1A},
-        {module.begin(), module.begin() + 4},
-        {module.begin(), module.begin() + 14},
-        {module.begin(), module.begin() + 29},
+    const std::string noSignature = "not a script module (it does not begin with AA 55 1A 00)";
+    const std::string noEntry = "the module ends before its first entry";
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::string reason;
     };
-    for (const auto& bytes : refused) {
+    const std::vector<Case> refused = {
+        {{0x55, 0xAA, 0x00, 0x1A, 0, 0, 0, 0}, noSignature}, // halves byte-swapped
+        {{0xAA, 0x55, 0x1A, 0x01, 0, 0, 0, 0}, noSignature},
+        {{}, noSignature},
+        {{0xAA}, noSignature},
+        {{0xAA, 0x55, 0x1A}, noSignature},
+        {{module.begin(), module.begin() + 4}, noEntry},
+        {{module.begin(), module.begin() + 14}, noEntry},
+        {{module.begin(), module.begin() + 29}, noEntry},
+    };
+    for (const auto& [bytes, reason] : refused) {
         SCOPED_TRACE(bytes.size());
         Loaded loaded;
         loaded.table = tableOfEntries(3);
@@ -199,9 +216,10 @@ TEST(LoadScriptFromModule, RefusedDataChangesNothing) {
         loaded.header = kHeader;
         CountingListener listener;
         loaded.table.setListener(&listener);
-        loaded.outcome = scandeck::LoadScriptFromModule(bytes.data(), bytes.size(), loaded.table,
-                                                        loaded.header, {});
-        EXPECT_FALSE(loaded.outcome.accepted);
+        loaded.take(scandeck::LoadScriptFromModule(bytes.data(), bytes.size(), loaded.table,
+                                                   loaded.header, {}));
+        EXPECT_FALSE(loaded.accepted);
+        EXPECT_EQ(loaded.refusal, reason);
         ASSERT_EQ(loaded.table.rowCount(), 3);
         for (int r = 0; r < 3; ++r) {
             EXPECT_EQ(rowWords(loaded.table, r), entryTexts(entryFor(static_cast<std::size_t>(r))));
@@ -219,9 +237,9 @@ TEST(LoadScriptFromModule, AcceptedDataReplacesRowsMarksAndSelection) {
     loaded.table.setMarked(0, true);
     loaded.table.setSelectedIndex(4);
     const std::vector<std::uint8_t> bytes = ModuleBuilder().setScript(1).bytes();
-    loaded.outcome =
-        scandeck::LoadScriptFromModule(bytes.data(), bytes.size(), loaded.table, loaded.header, {});
-    ASSERT_TRUE(loaded.outcome.accepted);
+    loaded.take(scandeck::LoadScriptFromModule(bytes.data(), bytes.size(), loaded.table,
+                                               loaded.header, {}));
+    ASSERT_TRUE(loaded.accepted);
     ASSERT_EQ(loaded.table.rowCount(), 2);
     EXPECT_FALSE(loaded.table.row(0).marked);
     EXPECT_EQ(loaded.table.selectedIndex(), 0);
@@ -249,7 +267,7 @@ TEST(ReadModuleScript, FileWithoutWholeEntryGivesItsHeaderAndVersion) {
         SCOPED_TRACE(c.size);
         const std::vector<std::uint8_t> bytes(full.begin(),
                                               full.begin() + static_cast<long>(c.size));
-        const auto script = scandeck::readModuleScript(bytes.data(), bytes.size(), {});
+        const auto script = scandeck::readModuleScript(scandeck::ModuleImage(bytes), {});
         ASSERT_TRUE(script.ok()) << script.error();
         EXPECT_TRUE(script->rows.empty());
         EXPECT_TRUE(script->truncated);
@@ -257,7 +275,7 @@ TEST(ReadModuleScript, FileWithoutWholeEntryGivesItsHeaderAndVersion) {
         EXPECT_EQ(script->versionText, c.version);
     }
     const std::uint8_t text[] = {'h', 'e', 'l', 'l', 'o'};
-    const auto refused = scandeck::readModuleScript(text, sizeof text, {});
+    const auto refused = scandeck::readModuleScript(scandeck::ModuleImage(text, sizeof text), {});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "not a script module (it does not begin with AA 55 1A 00)");
 }
@@ -282,7 +300,7 @@ TEST(LoadScriptFromModule, ShortFileKeepsWhatItHoldsInFull) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const auto loaded = load({full.begin(), full.begin() + static_cast<long>(c.size)});
-        ASSERT_TRUE(loaded->outcome.accepted);
+        ASSERT_TRUE(loaded->accepted);
         EXPECT_TRUE(loaded->outcome.truncated);
         EXPECT_EQ(loaded->table.rowCount(), c.rows);
         EXPECT_EQ(loaded->table.selectedIndex(), 0);
@@ -315,7 +333,7 @@ TEST(BuildModuleImage, EverySectorHoldsTheHeaderAndAValidChecksum) {
                 words[w] = scandeck::readLe16(image.data(), (s * 256 + w) * 2);
             }
             EXPECT_TRUE(std::equal(kHeader.begin(), kHeader.end(), words.begin()));
-            EXPECT_TRUE(scandeck::SectorVerifies(family, words.data()));
+            EXPECT_TRUE(scandeck::sectorVerifies(family, words.data()));
         }
     }
 }

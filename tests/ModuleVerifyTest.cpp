@@ -45,7 +45,7 @@ void makeSectorValidForBoth(ModuleBuilder& module) {
         for (std::uint32_t last = 0; last < 0x10000; ++last) {
             words[254] = static_cast<std::uint16_t>(last);
             words[255] = scandeck::SectorChecksum(CpuFamily::PokerArdent, words.data(), 255);
-            if (scandeck::SectorVerifies(CpuFamily::Dsp, words.data())) {
+            if (scandeck::sectorVerifies(CpuFamily::Dsp, words.data())) {
                 for (std::size_t w = 253; w < 256; ++w) {
                     module.setWord(w, words[w]);
                 }
@@ -111,7 +111,8 @@ TEST(VerifyModule, SummarisesTheSectorsInATechniciansWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::vector<std::uint8_t> bytes = moduleOf(c.sectors).bytes();
-        const auto verification = scandeck::verifyModule(bytes.data(), c.size);
+        const auto verification =
+            scandeck::verifyModule(scandeck::ModuleImage(bytes.data(), c.size));
         EXPECT_EQ(verification.sectors.size(), std::min<std::size_t>(c.size / 512, 8));
         EXPECT_EQ(scandeck::summarizeVerification(verification), c.summary);
         EXPECT_EQ(scandeck::describeVerification(verification), c.text);
@@ -122,7 +123,7 @@ TEST(VerifyModule, OnlyTheFirstEightSectorsOfALongerFileCount) {
     ModuleBuilder module(10);
     module.checksum(CpuFamily::Dsp);
     const auto bytes = module.bytes();
-    const auto verification = scandeck::verifyModule(bytes.data(), bytes.size());
+    const auto verification = scandeck::verifyModule(scandeck::ModuleImage(bytes));
     EXPECT_EQ(verification.sectors.size(), 8u);
     EXPECT_EQ(scandeck::summarizeVerification(verification), ChecksumSummary::Dsp);
 }
@@ -133,7 +134,7 @@ TEST(VerifyModule, ASectorValidForBothCountsForEitherFamily) {
                   CpuFamily::Dsp, CpuFamily::Dsp, CpuFamily::Dsp, CpuFamily::Dsp});
     makeSectorValidForBoth(module);
     const auto bytes = module.bytes();
-    const auto verification = scandeck::verifyModule(bytes.data(), bytes.size());
+    const auto verification = scandeck::verifyModule(scandeck::ModuleImage(bytes));
     EXPECT_EQ(verification.sectors[0], SectorFamilies::Both);
     EXPECT_EQ(scandeck::summarizeVerification(verification), ChecksumSummary::Dsp);
     EXPECT_EQ(scandeck::describeVerification(verification), "Checksums: DSP in 8 of 8 sectors");

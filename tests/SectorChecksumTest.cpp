@@ -11,7 +11,7 @@
 
 using scandeck::CpuFamily;
 using scandeck::SectorChecksum;
-using scandeck::SectorVerifies;
+using scandeck::sectorVerifies;
 
 namespace {
 
@@ -52,6 +52,20 @@ const std::vector<ChecksumCase>& workedValues() {
     return cases;
 }
 
+// The consequences stated with the two algorithms: one pass of Poker/Ardent's rotate-xor-add
+// over all 256 words of a sector it closed ends at zero, and DSP's 256 words sum to 0xFFFF.
+bool holdsByTheSinglePass(CpuFamily family, const std::array<std::uint16_t, 256>& sector) {
+    std::uint16_t s = 0;
+    for (const std::uint16_t word : sector) {
+        if (family == CpuFamily::PokerArdent) {
+            s = static_cast<std::uint16_t>((s << 1) | (s >> 15));
+            s = static_cast<std::uint16_t>(s ^ 0x0001);
+        }
+        s = static_cast<std::uint16_t>(s + word);
+    }
+    return family == CpuFamily::PokerArdent ? s == 0x0000 : s == 0xFFFF;
+}
+
 } // namespace
 
 TEST(SectorChecksum, MatchesWorkedValuesForBothFamilies) {
@@ -74,11 +88,30 @@ TEST(SectorChecksum, ClosedSectorVerifiesForItsFamilyOnly) {
         }
         for (const CpuFamily family : {CpuFamily::PokerArdent, CpuFamily::Dsp}) {
             sector[255] = SectorChecksum(family, sector.data(), 255);
-            EXPECT_TRUE(SectorVerifies(family, sector.data()));
+            EXPECT_TRUE(sectorVerifies(family, sector.data()));
             sector[255] = static_cast<std::uint16_t>(sector[255] ^ 0x0100);
-            EXPECT_FALSE(SectorVerifies(family, sector.data()));
+            EXPECT_FALSE(sectorVerifies(family, sector.data()));
         }
-        EXPECT_FALSE(SectorVerifies(CpuFamily::None, sector.data()));
+        EXPECT_FALSE(sectorVerifies(CpuFamily::None, sector.data()));
+    }
+}
+
+TEST(SectorChecksum, VerifyingAgreesWithTheSinglePassOverTheWholeSector) {
+    std::mt19937 random(777);
+    std::uniform_int_distribution<unsigned> word(0, 0xFFFF);
+    for (int round = 0; round < 400; ++round) {
+        std::array<std::uint16_t, 256> sector{};
+        for (std::uint16_t& w : sector) {
+            w = static_cast<std::uint16_t>(word(random));
+        }
+        for (const CpuFamily family : {CpuFamily::PokerArdent, CpuFamily::Dsp}) {
+            // Every other round the sector is closed, so both verdicts occur.
+            if (round % 2 == 0) {
+                sector[255] = SectorChecksum(family, sector.data(), 255);
+            }
+            EXPECT_EQ(sectorVerifies(family, sector.data()), holdsByTheSinglePass(family, sector))
+                << round;
+        }
     }
 }
 
@@ -94,22 +127,6 @@ TEST(SectorChecksum, RotationCarriesBit15IntoBit0) {
     // bit 15 round to bit 0 (0x0003) before the xor (0x0002); negation gives 0xFFFE.
     const std::uint16_t word = 0x8000;
     EXPECT_EQ(SectorChecksum(CpuFamily::PokerArdent, &word, 1), 0xFFFE);
-}
-
-TEST(ModuleSignature, OnlyTheFullLittleEndianValueIsAccepted) {
-    struct Case {
-        std::vector<std::uint8_t> bytes;
-        bool accepted;
-    };
-    const std::vector<Case> cases = {
-        {{0xAA, 0x55, 0x1A, 0x00}, true},  {{0xAA, 0x55, 0x1A, 0x00, 0x07}, true},
-        {{0x55, 0xAA, 0x00, 0x1A}, false}, {{0xAA, 0x55, 0x1A, 0x01}, false},
-        {{0xAA, 0x55, 0x1A}, false},       {{}, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(scandeck::HasModuleSignature(c.bytes.data(), c.bytes.size()), c.accepted)
-            << c.bytes.size() << " bytes";
-    }
 }
 
 TEST(ModuleLayout, EntriesSkipTheChecksumPosition) {

@@ -1,7 +1,6 @@
 #include "TestCatalogue.h"
 
 #include "CatalogueFiles.h"
-#include "ConversionError.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -11,13 +10,25 @@
 
 namespace {
 
-using scandeck::ConversionError;
 using scandeck::TestCatalogue;
 using scandeck::testing::setOldModificationTime;
 using scandeck::testing::TempFolder;
 
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// The colour of `idText`, whose value must be a colour number or empty.
+std::optional<std::uint32_t> colourOf(const TestCatalogue& catalogue, std::string_view idText) {
+    const auto colour = catalogue.LookUpColor(idText);
+    EXPECT_TRUE(colour.ok()) << idText << ": " << colour.error();
+    return colour ? *colour : std::nullopt;
+}
+
+// Why the value of `idText` is no colour; empty when it is one.
+std::string colourFailure(const TestCatalogue& catalogue, std::string_view idText) {
+    const auto colour = catalogue.LookUpColor(idText);
+    return colour ? std::string() : colour.error();
+}
 
 const char* const kCatalogue = "[SELFSCAN TESTS]\n"
                                "00f5=No operation\n"
@@ -77,7 +88,7 @@ TEST(TestCatalogue, ReadsColoursUnderTheIdAsItStands) {
     const TempFolder folder;
     const TestCatalogue catalogue(folder.write("DEDIrazud.ini", kCatalogue));
     for (const auto& c : cases) {
-        EXPECT_EQ(catalogue.LookUpColor(c.idText), c.color) << c.idText;
+        EXPECT_EQ(colourOf(catalogue, c.idText), c.color) << c.idText;
     }
 }
 
@@ -90,12 +101,7 @@ TEST(TestCatalogue, NamesABadColourValueInTheError) {
     const TempFolder folder;
     const TestCatalogue catalogue(folder.write("DEDIrazud.ini", kCatalogue));
     for (const auto& [idText, message] : cases) {
-        try {
-            catalogue.LookUpColor(idText);
-            ADD_FAILURE() << idText << " gave a colour";
-        } catch (const ConversionError& error) {
-            EXPECT_STREQ(error.what(), message);
-        }
+        EXPECT_EQ(colourFailure(catalogue, idText), message) << idText;
     }
 }
 
@@ -130,16 +136,11 @@ TEST(TestCatalogue, ReadsAUnicodeCatalogueOfEitherByteOrder) {
         EXPECT_EQ(catalogue.LookUpDescription("01F5"), kNoOperationRu);
         EXPECT_EQ(catalogue.LookUpDescription("0010"), kSurfaceReadRu);
         EXPECT_EQ(catalogue.LookUpDescription("0011"), "");
-        EXPECT_EQ(catalogue.LookUpColor("01F5"), kRed);
-        EXPECT_EQ(catalogue.LookUpColor("A1"), kRed);
-        EXPECT_EQ(catalogue.LookUpColor("E1"), std::nullopt);
-        EXPECT_EQ(catalogue.LookUpColor("C0"), kWhite);
-        try {
-            catalogue.LookUpColor("B1");
-            ADD_FAILURE() << "B1 gave a colour";
-        } catch (const ConversionError& error) {
-            EXPECT_STREQ(error.what(), "'FFFFFF' is not a valid integer value");
-        }
+        EXPECT_EQ(colourOf(catalogue, "01F5"), kRed);
+        EXPECT_EQ(colourOf(catalogue, "A1"), kRed);
+        EXPECT_EQ(colourOf(catalogue, "E1"), std::nullopt);
+        EXPECT_EQ(colourOf(catalogue, "C0"), kWhite);
+        EXPECT_EQ(colourFailure(catalogue, "B1"), "'FFFFFF' is not a valid integer value");
     }
 }
 
@@ -147,7 +148,7 @@ TEST(TestCatalogue, WithoutAFileDescriptionsAreEmptyAndRowsWhite) {
     const TempFolder folder;
     const TestCatalogue catalogue(folder.file("DEDIrazud.ini"));
     EXPECT_EQ(catalogue.LookUpDescription("00F5"), "");
-    EXPECT_EQ(catalogue.LookUpColor("00F5"), kWhite);
+    EXPECT_EQ(colourOf(catalogue, "00F5"), kWhite);
 }
 
 TEST(TestCatalogue, AnEditShowsAtTheNextLookup) {
@@ -155,19 +156,19 @@ TEST(TestCatalogue, AnEditShowsAtTheNextLookup) {
     const std::string path = folder.write("DEDIrazud.ini", "[TESTS COLOR]\n0010=255\n");
     setOldModificationTime(path);
     const TestCatalogue catalogue(path);
-    EXPECT_EQ(catalogue.LookUpColor("0010"), kRed);
-    EXPECT_EQ(catalogue.LookUpColor("0010"), kRed);
+    EXPECT_EQ(colourOf(catalogue, "0010"), kRed);
+    EXPECT_EQ(colourOf(catalogue, "0010"), kRed);
 
     folder.write("DEDIrazud.ini", "[TESTS COLOR]\n0010=\n[SELFSCAN TESTS]\n0010=Example\n");
-    EXPECT_EQ(catalogue.LookUpColor("0010"), std::nullopt);
+    EXPECT_EQ(colourOf(catalogue, "0010"), std::nullopt);
     EXPECT_EQ(catalogue.LookUpDescription("0010"), "Example");
 }
 
 TEST(TestCatalogue, ExampleCatalogueNamesTheNoOperationTest) {
     const TestCatalogue catalogue(SCANDECK_RESOURCES_DIR "/DEDIrazud.ini");
     EXPECT_EQ(catalogue.LookUpDescription("01F5"), "Example: no operation");
-    EXPECT_EQ(catalogue.LookUpColor("00F5"), 0xE0E0E0u);
-    EXPECT_EQ(catalogue.LookUpColor("0030"), kWhite);
+    EXPECT_EQ(colourOf(catalogue, "00F5"), 0xE0E0E0u);
+    EXPECT_EQ(colourOf(catalogue, "0030"), kWhite);
 }
 
 } // namespace

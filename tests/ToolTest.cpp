@@ -189,7 +189,7 @@ TEST(ScandeckTool, ModuleSavedByTheEditorVerifiesForItsFamily) {
     scandeck::ScriptTable table;
     scandeck::ModuleHeader header{};
     const auto source = smallModule();
-    scandeck::LoadScriptFromModule(source.data(), source.size(), table, header, {});
+    ASSERT_TRUE(scandeck::LoadScriptFromModule(source.data(), source.size(), table, header, {}));
     writeBytes(folder.file("saved.bin"),
                scandeck::BuildModuleImage(table, header, CpuFamily::PokerArdent));
     const ToolRun run = runTool(folder, {"verify", "saved.bin"});
@@ -206,13 +206,11 @@ TEST(ScandeckTool, RechecksumChangesOnlyTheChecksumWords) {
         const ToolRun run =
             runTool(folder, {"rechecksum", "in.bin", "--family", family, "-o", "out.bin"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::vector<std::uint8_t> written = readBytes(folder.file("out.bin"));
-        ASSERT_EQ(written.size(), 4096u);
-        for (std::size_t i = 0; i < written.size(); ++i) {
-            if (i % 512 < 510) {
-                ASSERT_EQ(written[i], original[i]) << "byte " << i;
-            }
-        }
+        // The input is the small module with other checksum words: what comes out is that
+        // module closed for the family named.
+        const CpuFamily closedFor =
+            std::string(family) == "dsp" ? CpuFamily::Dsp : CpuFamily::PokerArdent;
+        EXPECT_EQ(readBytes(folder.file("out.bin")), smallModule(closedFor));
         const ToolRun verified = runTool(folder, {"verify", "out.bin"});
         EXPECT_EQ(verified.exitCode, 0) << verified.out;
     }

@@ -3,30 +3,20 @@
 #include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleFile.h"
-#include "SectorChecksum.h"
 
 #include <iostream>
 
 scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
-    scandeck::FileReadResult read = scandeck::readFileHead(path, maxBytes);
-    if (!read.ok) {
-        return scandeck::failure(path + ": " + read.error);
+    const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(path, maxBytes);
+    if (!read) {
+        return scandeck::failure(path + ": " + read.error());
     }
-    if (!scandeck::HasModuleSignature(read.bytes.data(), read.bytes.size())) {
+    ModuleFileHead head{scandeck::ModuleImage(read->bytes), read->fileSize};
+    if (!head.image.hasSignature()) {
         return scandeck::failure(path +
                                  ": not a script module (it does not begin with AA 55 1A 00)");
     }
-    return ModuleFileHead{std::move(read.bytes), read.fileSize};
-}
-
-std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path,
-                                                         std::size_t maxBytes, std::string& error) {
-    scandeck::Result<ModuleFileHead> head = readModuleFile(path, maxBytes);
-    if (!head) {
-        error = head.error();
-        return std::nullopt;
-    }
-    return std::move(head.value().bytes);
+    return head;
 }
 
 void printError(const std::string& message) {

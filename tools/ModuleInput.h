@@ -1,18 +1,18 @@
 #pragma once
 
+#include "ModuleImage.h"
 #include "ModuleVerify.h"
 #include "Result.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 /// The head of a module file as a command reads it.
 struct ModuleFileHead {
-    /// The file's first bytes, at most as many as asked for.
-    std::vector<std::uint8_t> bytes;
+    /// The file's first bytes, at most as many as asked for, as the words of a module.
+    scandeck::ModuleImage image;
     /// The size of the whole file in bytes.
     std::uint64_t fileSize = 0;
 };
@@ -20,11 +20,6 @@ struct ModuleFileHead {
 /// The first `maxBytes` of the module file at `path` and its size, or a one-line reason that
 /// names the file when it cannot be read or lacks the signature.
 scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes);
-
-/// The first `maxBytes` of the module file at `path`, or nothing, with `error` set to a
-/// one-line reason that names the file, when it cannot be read or lacks the signature.
-std::optional<std::vector<std::uint8_t>> readModuleBytes(const std::string& path,
-                                                         std::size_t maxBytes, std::string& error);
 
 /// Prints "scandeck-tool: " + `message` to standard error, its control characters escaped.
 void printError(const std::string& message);

@@ -1,13 +1,14 @@
-#include "ByteOrder.h"
 #include "ModuleFile.h"
+#include "ModuleImage.h"
 #include "ModuleInput.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
 #include "SectorChecksum.h"
 #include "ToolCommands.h"
 
-#include <array>
-#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,20 +20,6 @@ std::optional<scandeck::CpuFamily> familyNamed(const std::string& name) {
         return scandeck::CpuFamily::Dsp;
     }
     return std::nullopt;
-}
-
-// Only word 255 of each sector changes; the rest of the image is copied as it is.
-void rechecksum(std::vector<std::uint8_t>& image, scandeck::CpuFamily family) {
-    using namespace scandeck::layout;
-    for (std::size_t s = 0; s < kSectorCount; ++s) {
-        const std::size_t sectorByte = s * kSectorWords * 2;
-        std::array<std::uint16_t, kSectorWords> words{};
-        for (std::size_t w = 0; w < kSectorWords; ++w) {
-            words[w] = scandeck::readLe16(image.data(), sectorByte + w * 2);
-        }
-        scandeck::writeLe16(image.data(), sectorByte + kChecksumWord * 2,
-                            scandeck::SectorChecksum(family, words.data(), kChecksumWord));
-    }
 }
 
 } // namespace
@@ -66,11 +53,11 @@ int runRechecksumCommand(const std::vector<std::string>& args) {
         printError(file + ": " + scandeck::describeModuleSize(head->fileSize));
         return kExitFailure;
     }
-    std::vector<std::uint8_t>& bytes = head.value().bytes;
-    rechecksum(bytes, *family);
-    const scandeck::FileWriteResult written = scandeck::writeFileSafely(*parsed->output, bytes);
-    if (!written.ok) {
-        printError(*parsed->output + ": " + written.error);
+    scandeck::ModuleImage& image = head.value().image;
+    image.rechecksum(*family);
+    const scandeck::Status written = scandeck::writeFileSafely(*parsed->output, image.bytes());
+    if (!written) {
+        printError(*parsed->output + ": " + written.error());
         return kExitFailure;
     }
     return kExitOk;

@@ -20,17 +20,18 @@ namespace {
 constexpr std::size_t kMostRecordBytes = std::size_t{1} << 30;
 
 std::optional<RunReport> readRecord(const std::string& path) {
-    scandeck::FileReadResult read = scandeck::readFileHead(path, kMostRecordBytes + 1);
-    if (!read.ok) {
-        printError(path + ": " + read.error);
+    const scandeck::Result<scandeck::FileHead> read =
+        scandeck::readFileHead(path, kMostRecordBytes + 1);
+    if (!read) {
+        printError(path + ": " + read.error());
         return std::nullopt;
     }
-    if (read.bytes.size() > kMostRecordBytes) {
+    if (read->bytes.size() > kMostRecordBytes) {
         printError(path + ": larger than 1 GiB, too large for a record");
         return std::nullopt;
     }
-    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()),
-                                read.bytes.size());
+    const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
+                                read->bytes.size());
     scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::parsePollLines(text);
     if (!polls) {
         printError(path + ": " + polls.error());
@@ -50,31 +51,35 @@ std::optional<StepNames> readStepNames(const ToolArguments& args) {
     if (!args.module) {
         return names;
     }
-    std::string error;
-    const auto bytes = readModuleBytes(*args.module, scandeck::layout::kScanReachBytes, error);
-    if (!bytes) {
-        printError(error);
+    const scandeck::Result<ModuleFileHead> module =
+        readModuleFile(*args.module, scandeck::layout::kScanReachBytes);
+    if (!module) {
+        printError(module.error());
         return std::nullopt;
     }
     scandeck::DescribeFn describe;
     std::unique_ptr<scandeck::TestCatalogue> catalogue;
     if (args.catalogue) {
         // The catalogue reader takes a missing file as empty; one named here must be there.
-        const scandeck::FileReadResult probe = scandeck::readFileHead(*args.catalogue, 1);
-        if (!probe.ok) {
-            printError(*args.catalogue + ": " + probe.error);
+        const scandeck::Result<scandeck::FileHead> probe =
+            scandeck::readFileHead(*args.catalogue, 1);
+        if (!probe) {
+            printError(*args.catalogue + ": " + probe.error());
             return std::nullopt;
         }
         catalogue = std::make_unique<scandeck::TestCatalogue>(*args.catalogue);
         describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
     }
-    scandeck::ScriptTable table;
-    scandeck::ModuleHeader header{};
-    (void)scandeck::LoadScriptFromModule(bytes->data(), bytes->size(), table, header, describe);
+    const scandeck::Result<scandeck::ModuleScript> script =
+        scandeck::readModuleScript(module->image, describe);
+    if (!script) {
+        printError(*args.module + ": " + script.error());
+        return std::nullopt;
+    }
     names.fromModule = true;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        names.rows.push_back({table.subText(row, scandeck::ScriptRow::kId),
-                              table.subText(row, scandeck::ScriptRow::kDescription)});
+    for (const scandeck::ScriptRow& row : script->rows) {
+        names.rows.push_back({row.subTexts[scandeck::ScriptRow::kId],
+                              row.subTexts[scandeck::ScriptRow::kDescription]});
     }
     return names;
 }
@@ -109,10 +114,10 @@ int runReportCommand(const std::vector<std::string>& args) {
     if (parsed->svg) {
         const std::string title = std::filesystem::path(path).filename().string();
         const std::string svg = runTimelineSvg(*report, title, *names);
-        const scandeck::FileWriteResult written =
+        const scandeck::Status written =
             scandeck::writeFileSafely(*parsed->svg, {svg.begin(), svg.end()});
-        if (!written.ok) {
-            printError(*parsed->svg + ": " + written.error);
+        if (!written) {
+            printError(*parsed->svg + ": " + written.error());
             return kExitFailure;
         }
     }

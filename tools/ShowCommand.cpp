@@ -113,30 +113,30 @@ int runShowCommand(const std::vector<std::string>& args) {
         printError(head.error());
         return kExitFailure;
     }
-    const std::vector<std::uint8_t>& bytes = head->bytes;
+    const scandeck::ModuleImage& image = head->image;
     shown.fileSize = head->fileSize;
     scandeck::DescribeFn describe;
     std::unique_ptr<scandeck::TestCatalogue> catalogue;
     if (parsed->catalogue) {
         // The catalogue reader treats a missing file as empty; a technician who names one wants
         // to hear that it cannot be read.
-        const scandeck::FileReadResult probe = scandeck::readFileHead(*parsed->catalogue, 1);
-        if (!probe.ok) {
-            printError(*parsed->catalogue + ": " + probe.error);
+        const scandeck::Result<scandeck::FileHead> probe =
+            scandeck::readFileHead(*parsed->catalogue, 1);
+        if (!probe) {
+            printError(*parsed->catalogue + ": " + probe.error());
             return kExitFailure;
         }
         catalogue = std::make_unique<scandeck::TestCatalogue>(*parsed->catalogue);
         describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
     }
-    shown.fileHeader = scandeck::readModuleHeader(bytes.data(), bytes.size());
-    scandeck::Result<scandeck::ModuleScript> script =
-        scandeck::readModuleScript(bytes.data(), bytes.size(), describe);
+    shown.fileHeader = image.header();
+    scandeck::Result<scandeck::ModuleScript> script = scandeck::readModuleScript(image, describe);
     if (!script) {
         printError(shown.file + ": " + script.error());
         return kExitFailure;
     }
     shown.script = std::move(script.value());
-    shown.verification = scandeck::verifyModule(bytes.data(), bytes.size());
+    shown.verification = scandeck::verifyModule(image);
     if (parsed->json) {
         printJson(shown);
     } else {

@@ -35,7 +35,7 @@ int runVerifyCommand(const std::vector<std::string>& args) {
         // Only a file of exactly a module's size is a module as the drive takes it; the
         // checksums of the sectors it holds are reported all the same.
         const std::string size = scandeck::describeModuleSize(head->fileSize);
-        const auto verification = scandeck::verifyModule(head->bytes.data(), head->bytes.size());
+        const auto verification = scandeck::verifyModule(head->image);
         if (!size.empty() ||
             !scandeck::isConsistent(scandeck::summarizeVerification(verification))) {
             exitCode = std::max(exitCode, kExitChecksumsInconsistent);

@@ -156,25 +156,21 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     versionPalette.setColor(QPalette::Text, Qt::red);
     ui.VersionSelf->setPalette(versionPalette);
 
-    auto colourErrors = std::make_shared<ColourErrorGate>();
+    auto colourErrors = std::make_shared<ColourErrorGate>(this, [this](const QString& message) {
+        showErrorBox(*m_services.messages, this, message);
+    });
     m_model = new ScriptTableModel(
         m_table,
         [this, colourErrors](const std::string& idText) -> std::optional<std::uint32_t> {
             if (!TestsIni) {
                 return std::nullopt;
             }
-            try {
-                return TestsIni->LookUpColor(idText);
-            } catch (const scandeck::ConversionError& error) {
-                // Never a box from inside a paint: it is shown once the paint is over.
-                if (colourErrors->firstReport(idText, error.text())) {
-                    const QString message = QString::fromUtf8(error.what());
-                    QTimer::singleShot(0, this, [this, message] {
-                        showErrorBox(*m_services.messages, this, message);
-                    });
-                }
+            const auto colour = TestsIni->LookUpColor(idText);
+            if (!colour) {
+                colourErrors->report(idText, colour.error());
                 return std::nullopt;
             }
+            return *colour;
         },
         this);
 

@@ -1,5 +1,6 @@
 #include "ErrorBox.h"
 #include "ModuleFile.h"
+#include "ModuleImage.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
@@ -42,9 +43,9 @@ QString rowsNotSavedText(int dropped) {
 }
 
 // The checksum verdict of a file just loaded, with its size when that is no module's size.
-std::string checksumLine(const scandeck::FileReadResult& read) {
-    std::string line = scandeck::describeVerification(
-        scandeck::verifyModule(read.bytes.data(), read.bytes.size()));
+std::string checksumLine(const scandeck::FileHead& read) {
+    std::string line =
+        scandeck::describeVerification(scandeck::verifyModule(scandeck::ModuleImage(read.bytes)));
     const std::string size = scandeck::describeModuleSize(read.fileSize);
     if (!size.empty()) {
         line += " (" + size + ")";
@@ -60,22 +61,22 @@ void TZarevoZodeWork::Fromfile1Click() {
         return;
     }
     AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
-    const scandeck::FileReadResult read = scandeck::readFileHead(
+    const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(
         QFile::encodeName(fileName).toStdString(), scandeck::layout::kScanReachBytes);
-    if (!read.ok) {
+    if (!read) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot read the file %1: %2")
-                         .arg(fileName, QString::fromLocal8Bit(read.error.c_str())));
+                         .arg(fileName, QString::fromLocal8Bit(read.error().c_str())));
         return;
     }
-    const scandeck::LoadOutcome outcome = scandeck::LoadScriptFromModule(
-        read.bytes.data(), read.bytes.size(), m_table, m_header, describer());
-    if (!outcome.accepted) {
+    const scandeck::Result<scandeck::LoadOutcome> outcome = scandeck::LoadScriptFromModule(
+        read->bytes.data(), read->bytes.size(), m_table, m_header, describer());
+    if (!outcome) {
         m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
         return;
     }
-    ui.VersionSelf->setText(QString::fromStdString(outcome.versionText));
-    const QString checksums = QString::fromStdString(checksumLine(read));
+    ui.VersionSelf->setText(QString::fromStdString(outcome->versionText));
+    const QString checksums = QString::fromStdString(checksumLine(*read));
     AddToLog(checksums);
     ui.CPUType->setToolTip(checksums);
     ui.VersionSelf->setToolTip(checksums);
@@ -93,12 +94,12 @@ void TZarevoZodeWork::Tofile1Click() {
     AddToLog(QStringLiteral("Writting script to file -> ") + fileName);
     const std::vector<std::uint8_t> image =
         scandeck::BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText()));
-    const scandeck::FileWriteResult written =
+    const scandeck::Status written =
         scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(), image);
-    if (!written.ok) {
+    if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
-                         .arg(fileName, QString::fromLocal8Bit(written.error.c_str())));
+                         .arg(fileName, QString::fromLocal8Bit(written.error().c_str())));
         return;
     }
     const int dropped = m_table.rowCount() - static_cast<int>(scandeck::layout::kMaxEntries);

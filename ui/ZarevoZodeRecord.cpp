@@ -36,13 +36,13 @@ void TZarevoZodeWork::SaveLogAsClick() {
         return;
     }
     const QByteArray text = logFileBytes(*ui.ListLog);
-    const scandeck::FileWriteResult written =
+    const scandeck::Status written =
         scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(),
                                   std::vector<std::uint8_t>(text.begin(), text.end()));
-    if (!written.ok) {
+    if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
-                         .arg(fileName, QString::fromLocal8Bit(written.error.c_str())));
+                         .arg(fileName, QString::fromLocal8Bit(written.error().c_str())));
         return;
     }
     m_logFolder = QFileInfo(fileName).absolutePath();
