@@ -118,7 +118,7 @@ TEST(SimulateCommand, ServesStepsAndScenariosThroughTheHelperClient) {
         {{"--bogus"}, {{0, 0}}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> command = {SIMULATE_COMMAND};
+        std::vector<std::string> command = {SCANDECK_TOOL_PATH, "simulate"};
         command.insert(command.end(), c.args.begin(), c.args.end());
         scandeck::TSmallPort reader(command);
         reader.OpenDriver();

@@ -4,7 +4,7 @@
 #include "JsonText.h"
 #include "ModuleFile.h"
 
-#include <iostream>
+#include <ostream>
 
 scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
     const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(path, maxBytes);
@@ -19,8 +19,8 @@ scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::si
     return head;
 }
 
-void printError(const std::string& message) {
-    std::cerr << "scandeck-tool: " << scandeck::escapeControlCharacters(message) << '\n';
+void printError(std::ostream& err, const std::string& message) {
+    err << "scandeck-tool: " << scandeck::escapeControlCharacters(message) << '\n';
 }
 
 std::string summaryName(scandeck::ChecksumSummary summary) {
