@@ -34,15 +34,33 @@ Status PollRecordWriter::append(const RegisterRow& registers, const RecordHeader
     if (m_stopped) {
         return {};
     }
-    std::string text;
-    if (m_fd < 0) {
-        if (Status opened = open(); !opened) {
-            return opened;
-        }
-        text = recordHeaderLine(header);
+    Result<std::string> text = begin(header);
+    if (!text) {
+        return failure(text.error());
     }
-    text += recordPollLine(m_clock(), registers);
-    return writeAll(text);
+    return writeAll(std::move(text).value() + recordPollLine(m_clock(), registers));
+}
+
+Status PollRecordWriter::appendNote(const std::string& note, const RecordHeader& header) {
+    if (m_stopped) {
+        return {};
+    }
+    Result<std::string> text = begin(header);
+    if (!text) {
+        return failure(text.error());
+    }
+    return writeAll(std::move(text).value() + "# " + recordTimeText(localRecordTime(m_clock())) +
+                    " " + note + "\n");
+}
+
+Result<std::string> PollRecordWriter::begin(const RecordHeader& header) {
+    if (m_fd >= 0) {
+        return std::string();
+    }
+    if (Status opened = open(); !opened) {
+        return failure(opened.error());
+    }
+    return recordHeaderLine(header);
 }
 
 Status PollRecordWriter::open() {

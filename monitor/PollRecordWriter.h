@@ -46,12 +46,19 @@ public:
     /// without a failure, so that it is reported once.
     Status append(const RegisterRow& registers, const RecordHeader& header);
 
+    /// Appends a comment line with the time and `note` (one line), after the header line when
+    /// this is the writer's first line: what happened instead of polls, such as port access
+    /// that is off. Fails and stops as append does.
+    Status appendNote(const std::string& note, const RecordHeader& header);
+
     /// The file written.
     const std::string& path() const { return m_path; }
     /// Whether a failure has stopped the writer.
     bool stopped() const { return m_stopped; }
 
 private:
+    /// Opens the file at the first line and gives the header line to write before it.
+    Result<std::string> begin(const RecordHeader& header);
     Status open();
     Status writeAll(const std::string& text);
     /// Closes the file for good and gives the failure of `reason`.

@@ -26,9 +26,6 @@ Result<ModuleScript> readModuleScript(const ModuleImage& image, const DescribeFn
         return failure("not a script module (it does not begin with AA 55 1A 00)");
     }
     ModuleScript script;
-    // At most one row for each slot's worth of words that the scan can reach.
-    script.rows.reserve(std::min(layout::kScanWordBound, image.byteSize() / 2) /
-                        layout::kSlotWords);
     for (std::size_t o = layout::kFirstSlotWord; o < layout::kScanWordBound;
          o += layout::kSlotWords) {
         const bool seam = layout::isSectorSeam(o);

@@ -234,6 +234,29 @@ TEST_F(RecordWindow, RecordWritesOneLinePerPollWithRisingTimes) {
     EXPECT_GT(lines.front().time->epochMs, now - 60000) << "the polls' own times";
 }
 
+TEST_F(RecordWindow, WhileAccessIsOffTheRecordSaysWhyOnceInsteadOfZeros) {
+    const QString record = path(QStringLiteral("run.txt"));
+    services.record = recordOption(record);
+    shownWindow();
+    click("MonOnOff");
+    port->setRegister(7, 0x50);
+    expire();
+    port->endAccess("the port helper stopped: channel 0000:00:01.1/1 is driven by ata_piix");
+    expire();
+    expire();
+    expire();
+
+    const QList<QByteArray> lines = contentOf(record).split('\n');
+    ASSERT_EQ(lines.size(), 4) << contentOf(record).toStdString(); // the last one is empty
+    EXPECT_TRUE(lines[0].startsWith("# ScanDeck record: channel 0x170, interval 1000 ms"));
+    EXPECT_TRUE(lines[1].endsWith(" 50 00 00 00 00 00 00 0000")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("# 20")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(" Port access is off: the port helper stopped: channel "
+                                  "0000:00:01.1/1 is driven by ata_piix"))
+        << lines[2].toStdString();
+    EXPECT_EQ(pollsIn(record).size(), 1U) << "no poll of zeros is recorded as the drive's";
+}
+
 TEST_F(RecordWindow, ARecordThatCannotBeWrittenIsSaidOnceAndMonitoringGoesOn) {
     const QString record = path(QStringLiteral("gone/run.txt"));
     services.record = recordOption(record);

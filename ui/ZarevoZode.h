@@ -139,6 +139,8 @@ private:
     QString m_logFolder;
     /// Creates SaveLogAs and adds it to the Log page's standard menu.
     void buildLogPageMenu();
+    /// Whether the record's last line says that port access is off.
+    bool m_recordSaidAccessOff = false;
     /// Appends the poll to the record, when there is one; a failure is said once.
     void recordPoll(const scandeck::PollResult& result);
 };

@@ -3,6 +3,7 @@
 #include "LogPageMenu.h"
 #include "ModuleFile.h"
 #include "PollRecordWriter.h"
+#include "PortAccess.h"
 #include "ZarevoZode.h"
 
 #include <QAction>
@@ -52,9 +53,21 @@ void TZarevoZodeWork::recordPoll(const scandeck::PollResult& result) {
     if (!m_services.record) {
         return;
     }
+    const std::string chosen = m_services.channels ? m_services.channels->chosenChannel() : "";
     const scandeck::RecordHeader header{
-        "0x" + QString::number(BasePort, 16).toUpper().toStdString(), m_pollCountdown.interval()};
-    const scandeck::Status written = m_services.record->append(result.registers, header);
+        chosen.empty() ? "0x" + QString::number(BasePort, 16).toUpper().toStdString() : chosen,
+        m_pollCountdown.interval()};
+    // Registers that read 0 because access is off are no drive's values: the record says why
+    // once instead, and goes on with the polls when access is back.
+    const scandeck::PortAccessStatus access = m_services.port->accessStatus();
+    const bool accessOff = access.state == scandeck::PortAccessState::Off;
+    if (accessOff && m_recordSaidAccessOff) {
+        return;
+    }
+    m_recordSaidAccessOff = accessOff;
+    const scandeck::Status written =
+        accessOff ? m_services.record->appendNote(scandeck::accessOffLine(access.reason), header)
+                  : m_services.record->append(result.registers, header);
     if (written) {
         return;
     }
