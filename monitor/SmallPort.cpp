@@ -303,7 +303,7 @@ void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool help
     m_errors.reset();
     m_state = State::Failed;
     m_cause = cause;
-    m_reason = escapeControlCharacters(full);
+    m_reason = escapeControlCharactersOf(full, Backslashes::Keep);
     std::cerr << "scandeck: port access is off: " << m_reason << '\n';
 }
 

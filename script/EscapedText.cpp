@@ -51,6 +51,10 @@ void appendHex(std::string& out, std::uint32_t value, int digits) {
 } // namespace
 
 std::string escapeControlCharacters(std::string_view text) {
+    return escapeControlCharactersOf(text, Backslashes::Double);
+}
+
+std::string escapeControlCharactersOf(std::string_view text, Backslashes backslashes) {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -64,7 +68,7 @@ std::string escapeControlCharacters(std::string_view text) {
             continue;
         }
         if (point == U'\\') {
-            out += "\\\\";
+            out += backslashes == Backslashes::Double ? "\\\\" : "\\";
         } else if (point < 0x20 || point == 0x7F) {
             out += "\\x";
             appendHex(out, point, 2);

@@ -13,4 +13,15 @@ namespace scandeck {
 /// sysfs, the port helper) for the editor, the helper and the tool.
 std::string escapeControlCharacters(std::string_view text);
 
+/// What escapeControlCharactersOf does with a backslash.
+enum class Backslashes {
+    Double, ///< "\\": every escape in the result stands for one character of the text
+    Keep,   ///< as it is: for text that an escaper of ours has made safe once already
+};
+
+/// escapeControlCharacters, with backslashes doubled or kept. The editor keeps them in what
+/// the port helper says, since the helper escapes its own lines and a second doubling would
+/// show each of its escapes with two backslashes.
+std::string escapeControlCharactersOf(std::string_view text, Backslashes backslashes);
+
 } // namespace scandeck

@@ -89,3 +89,13 @@ TEST(EscapedText, NoByteBelowBlankSurvivesAnyInput) {
 }
 
 } // namespace
+
+TEST(EscapedText, TextEscapedOnceKeepsItsEscapesWhenBackslashesAreKept) {
+    using scandeck::Backslashes;
+    using scandeck::escapeControlCharactersOf;
+    const std::string once = scandeck::escapeControlCharacters("ata\x1b[31m \\ piix");
+    EXPECT_EQ(once, "ata\\x1b[31m \\\\ piix");
+    EXPECT_EQ(escapeControlCharactersOf(once, Backslashes::Keep), once);
+    EXPECT_EQ(escapeControlCharactersOf("raw\x1b[2J\x07", Backslashes::Keep), "raw\\x1b[2J\\x07");
+    EXPECT_EQ(escapeControlCharactersOf("a\\b", Backslashes::Double), "a\\\\b");
+}
