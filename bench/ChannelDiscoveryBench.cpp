@@ -35,7 +35,7 @@ const FakeSysfsTree& busyTree() {
                        classCode,
                        0x8086,
                        0x100e,
-                       {ioBar(static_cast<std::uint64_t>(0x2000 + i * 0x40), 64)},
+                       {ioBar(0x2000 + static_cast<std::uint64_t>(i) * 0x40, 64)},
                        i % 5 == 0 ? "xhci_hcd" : "e1000e"});
         }
         for (int i = 0; i < kPlatformDevices; ++i) {

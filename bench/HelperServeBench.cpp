@@ -1,19 +1,25 @@
 // A full poll (seven byte reads and the Data word) through the helper's own request loop, with
 // the editor's side of a socket pair in this thread and the loop in another, on a register
-// file; and the check that the loop repeats while it serves, against a made-up sysfs tree the
-// size of a busy PC. `checks_per_poll` counts every check the loop made, `checks_in_polls` the
-// ones that a poll had to wait for.
+// file or on the resource-file reader over a made-up resource file (a regular file in a
+// temporary folder, read with one pread per register as the kernel's file is); the same poll
+// straight from the resource-file reader; and the check that the loop repeats while it serves,
+// against a made-up sysfs tree the size of a busy PC. `checks_per_poll` counts every check the
+// loop made, `checks_in_polls` the ones that a poll had to wait for.
 
 #include "ChannelAccess.h"
 #include "ChannelDiscovery.h"
 #include "FakeSysfsTree.h"
+#include "FileDescriptor.h"
 #include "PortProtocol.h"
+#include "ResourceFilePorts.h"
 #include "SimulatedDrive.h"
+#include "TempFolder.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/socket.h>
@@ -91,6 +97,48 @@ BENCHMARK_CAPTURE(BM_RecheckWhileServing, legacy_channel, kSecondary)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RecheckWhileServing, native_channel, kNative)->Unit(benchmark::kMicrosecond);
 
+// The registers of the polls, by offset, as a resource file of a command BAR at offset 0 holds
+// them: Data's low byte, then one byte per register (a regular file gives Data's high byte from
+// the Error offset, where the kernel's file would give inw's).
+constexpr char kResourceBytes[] = {0x34, 0x01, 0x02, 0x03, 0x04, 0x05, '\xA0', 0x50};
+
+// The made-up resource file, open read-only, and the reader over it.
+struct ResourceFile {
+    ResourceFile()
+        : fd(::open(
+              folder.write("resource2", std::string(kResourceBytes, sizeof kResourceBytes)).c_str(),
+              O_RDONLY | O_CLOEXEC)),
+          source(fd.get(), 0) {}
+    testing_files::TempFolder folder;
+    scandeck::FileDescriptor fd;
+    scandeck::ResourceFilePortSource source;
+};
+
+// The helper's reads of one poll, Status first, as the editor asks for them.
+void BM_FullPollFromResourceFile(benchmark::State& state) {
+    ResourceFile resource;
+    if (!resource.fd.isOpen() || resource.source.readByte(7) != 0x50) {
+        state.SkipWithError("the made-up resource file cannot be read");
+        return;
+    }
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (std::uint8_t offset = 7; offset >= 1; --offset) {
+            sum += resource.source.readByte(offset);
+        }
+        sum += resource.source.readWord(0);
+        if (!resource.source.lastRead()) {
+            state.SkipWithError(resource.source.lastRead().error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_FullPollFromResourceFile)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 // The editor's half, as its port reader does it: one request, a moment's busy look for the
 // answer, then sleep until it comes.
 bool ask(int fd, const char (&request)[2], std::size_t answerSize, std::uint8_t* answer) {
@@ -124,7 +172,11 @@ enum class Pace {
     CheckFirst, // every poll finds the last check a second old and waits for a new one
 };
 
-void BM_FullPollThroughServeLoop(benchmark::State& state, Pace pace) {
+// What the loop reads the registers from: a register file standing in for the ports, or the
+// reader of a locked-down kernel's resource file.
+enum class Backend { Registers, ResourceFile };
+
+void BM_FullPollThroughServeLoop(benchmark::State& state, Pace pace, Backend backend) {
     const ServedCheck check(kSecondary);
     if (!check.error.empty()) {
         state.SkipWithError(check.error.c_str());
@@ -146,7 +198,10 @@ void BM_FullPollThroughServeLoop(benchmark::State& state, Pace pace) {
     recheck.now = [&] { return Clock::now() + std::chrono::seconds(secondsAhead.load()); };
     recheck.lastCheck = Clock::now();
     scandeck::SimulatedDrive drive({{0x1234, 0x01, 0x02, 0x03, 0x04, 0x05, 0xA0, 0x50}});
-    std::thread loop([&] { scandeck::servePortRequests(ends[1], ends[1], drive, recheck); });
+    ResourceFile resource;
+    scandeck::PortSource& source =
+        backend == Backend::Registers ? static_cast<scandeck::PortSource&>(drive) : resource.source;
+    std::thread loop([&] { scandeck::servePortRequests(ends[1], ends[1], source, recheck); });
 
     const char bytes[7][2] = {{'B', 7}, {'B', 6}, {'B', 5}, {'B', 4}, {'B', 3}, {'B', 2}, {'B', 1}};
     const char word[2] = {'W', 0};
@@ -182,12 +237,19 @@ void BM_FullPollThroughServeLoop(benchmark::State& state, Pace pace) {
     state.counters["checks_in_polls"] = static_cast<double>(checksInPolls) / count;
 }
 // Long enough for the loop's own once-a-second check to come due during the run.
-BENCHMARK_CAPTURE(BM_FullPollThroughServeLoop, back_to_back, Pace::BackToBack)
+BENCHMARK_CAPTURE(BM_FullPollThroughServeLoop, back_to_back, Pace::BackToBack, Backend::Registers)
     ->UseRealTime()
     ->MinTime(2.5)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FullPollThroughServeLoop, check_first, Pace::CheckFirst)
+BENCHMARK_CAPTURE(BM_FullPollThroughServeLoop, check_first, Pace::CheckFirst, Backend::Registers)
     ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+// The same poll under a locked-down kernel: each answer is a pread of the resource file.
+BENCHMARK_CAPTURE(BM_FullPollThroughServeLoop, resource_file, Pace::BackToBack,
+                  Backend::ResourceFile)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,5 @@
-// One full poll (seven byte reads and the Data word) through the helper protocol over pipes to
-// a stand-in helper that serves a register file.
+// One full poll (seven byte reads and the Data word) through the helper protocol over a socket
+// pair to a stand-in helper that serves a register file.
 
 #include "SmallPort.h"
 

@@ -4,7 +4,6 @@
 #include "TaskFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace scandeck {
 namespace {
@@ -46,14 +45,14 @@ bool sameChannel(const AtaChannel& a, const AtaChannel& b) {
 
 // The fallback under a locked-down kernel: the command BAR's resource file, opened read-only
 // with cap_dac_read_search raised for just the open.
-Result<UniqueFd> openCommandResource(HelperSystem& system, const AtaChannel& channel) {
+Result<FileDescriptor> openCommandResource(HelperSystem& system, const AtaChannel& channel) {
     Result<std::string> path = commandResourcePath(channel);
     if (!path) {
         return failure(path.error());
     }
     // Not raising it is no reason to give up: a helper run by root opens the file as its owner.
     const Status raised = system.raiseOnly(Right::ReadAnyFile);
-    Result<UniqueFd> opened = system.openSysfsReadOnly(*path);
+    Result<FileDescriptor> opened = system.openSysfsReadOnly(*path);
     const Status lowered = system.lowerRights();
     if (!opened) {
         return failure(raised ? opened.error() : opened.error() + " (" + raised.error() + ")");
@@ -84,25 +83,26 @@ Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string&
 
     ChannelAccess access;
     const Status raised = system.raiseOnly(Right::RawIo);
-    const int portError = raised ? system.takePorts(channel.command) : EPERM;
+    // Without the right ioperm is not tried: it would be refused as with EPERM.
+    const Status ports =
+        raised ? system.takePorts(channel.command) : failure("ioperm: " + raised.error(), EPERM);
     if (Status lowered = system.lowerRights(); !lowered) {
         return failure(lowered.error());
     }
-    if (portError == 0) {
+    const std::string noAccess =
+        "no access to ports " + portRange(channel) + " of channel " + channel.id + ": ";
+    if (ports) {
         access.route = PortRoute::Ports;
-    } else if (portError == EPERM) {
+    } else if (ports.systemError() == EPERM) {
         // A locked-down kernel refuses ioperm even with the capability.
-        Result<UniqueFd> resource = openCommandResource(system, channel);
+        Result<FileDescriptor> resource = openCommandResource(system, channel);
         if (!resource) {
-            const std::string why = raised ? std::strerror(EPERM) : raised.error();
-            return failure("no access to ports " + portRange(channel) + " of channel " +
-                           channel.id + ": ioperm: " + why + "; " + resource.error());
+            return failure(noAccess + ports.error() + "; " + resource.error());
         }
         access.route = PortRoute::ResourceFile;
         access.resource = std::move(resource).value();
     } else {
-        return failure("no access to ports " + portRange(channel) + " of channel " + channel.id +
-                       ": ioperm: " + std::strerror(portError));
+        return failure(noAccess + ports.error());
     }
 
     if (Status dropped = system.dropAllRights(); !dropped) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ChannelDiscovery.h"
+#include "FileDescriptor.h"
 #include "Privileges.h"
 #include "Result.h"
-#include "UniqueFd.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,10 +20,11 @@ public:
     virtual Status lowerRights() = 0;
     /// Makes `right` the only effective capability.
     virtual Status raiseOnly(Right right) = 0;
-    /// Read access to the eight ports from `first`: 0, or the errno of the refusal.
-    virtual int takePorts(std::uint16_t first) = 0;
+    /// Read access to the eight ports from `first`; a refusal says "ioperm: " and why, and
+    /// keeps its errno.
+    virtual Status takePorts(std::uint16_t first) = 0;
     /// A read-only descriptor of the sysfs file at `path` (relative to the sysfs root).
-    virtual Result<UniqueFd> openSysfsReadOnly(const std::string& path) = 0;
+    virtual Result<FileDescriptor> openSysfsReadOnly(const std::string& path) = 0;
     /// Gives up every capability for good and sets no_new_privs.
     virtual Status dropAllRights() = 0;
     /// The channel `id` (empty: the 0x170 one) when it is free, otherwise the refusal reason.
@@ -40,7 +41,7 @@ enum class PortRoute {
 struct ChannelAccess {
     AtaChannel channel;                              ///< the channel, as the last check saw it
     PortRoute route = PortRoute::Ports;              ///< how its registers are read
-    UniqueFd resource;                               ///< the resource file for ResourceFile
+    FileDescriptor resource;                         ///< the resource file for ResourceFile
     std::chrono::steady_clock::time_point checkedAt; ///< when the last check began
 };
 

@@ -3,6 +3,7 @@
 #include "TaskFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/io.h>
 
 // The only file of the project that reads I/O ports with its own instructions.
@@ -12,13 +13,20 @@ namespace {
 
 constexpr unsigned kPortCount = taskfile::kRegisterCount;
 
+Failure refusal(int error) {
+    return failure(std::string("ioperm: ") + std::strerror(error), error);
+}
+
 } // namespace
 
-int takeChannelPorts(std::uint16_t first) {
+Status takeChannelPorts(std::uint16_t first) {
     if (first + kPortCount > 0x10000u) {
-        return EINVAL;
+        return refusal(EINVAL);
     }
-    return ::ioperm(first, kPortCount, 1) == 0 ? 0 : errno;
+    if (::ioperm(first, kPortCount, 1) != 0) {
+        return refusal(errno);
+    }
+    return {};
 }
 
 std::uint8_t ChannelPortSource::readByte(std::uint8_t offset) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "PortSource.h"
+#include "Result.h"
 
 #include <cstdint>
 
 namespace scandeck {
 
 /// Asks the kernel for read access to the eight ports of the command block at `first` and no
-/// others: 0 on success, otherwise the errno of the refusal.
-int takeChannelPorts(std::uint16_t first);
+/// others; a refusal says "ioperm: " and why, and keeps its errno.
+Status takeChannelPorts(std::uint16_t first);
 
 /// Reads a channel's registers straight from the ports; needs takeChannelPorts first. It has no
 /// way to write a port.

@@ -23,17 +23,17 @@ Status LiveSystem::raiseOnly(Right right) {
     return scandeck::raiseOnly(right);
 }
 
-int LiveSystem::takePorts(std::uint16_t first) {
+Status LiveSystem::takePorts(std::uint16_t first) {
     return takeChannelPorts(first);
 }
 
-Result<UniqueFd> LiveSystem::openSysfsReadOnly(const std::string& path) {
+Result<FileDescriptor> LiveSystem::openSysfsReadOnly(const std::string& path) {
     const std::string full = std::string(kSysfsRoot) + "/" + path;
     const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return failure(full + ": " + std::strerror(errno));
     }
-    return UniqueFd(fd);
+    return FileDescriptor(fd);
 }
 
 Status LiveSystem::dropAllRights() {

@@ -12,8 +12,8 @@ public:
 
     Status lowerRights() override;
     Status raiseOnly(Right right) override;
-    int takePorts(std::uint16_t first) override;
-    Result<UniqueFd> openSysfsReadOnly(const std::string& path) override;
+    Status takePorts(std::uint16_t first) override;
+    Result<FileDescriptor> openSysfsReadOnly(const std::string& path) override;
     Status dropAllRights() override;
     Result<AtaChannel> checkChannel(const std::string& id) override;
 

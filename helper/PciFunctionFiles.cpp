@@ -1,5 +1,8 @@
 #include "PciFunctionFiles.h"
 
+#include "ByteOrder.h"
+#include "HexDigits.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
@@ -21,35 +24,17 @@ std::string functionFile(const std::string& address, const char* name) {
     return std::string(kPciDevicesFolder) + "/" + address + "/" + name;
 }
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-bool allHex(std::string_view text) {
-    for (const char c : text) {
-        if (!isHexDigit(c)) {
-            return false;
-        }
-    }
-    return !text.empty();
-}
-
-std::uint64_t hexValue(std::string_view digits) {
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        const unsigned digit =
-            c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'a') + 10u;
-        value = value * 16u + digit;
-    }
-    return value;
+// Lower-case hexadecimal digits, as the kernel writes them.
+std::optional<std::uint64_t> kernelHex(std::string_view digits) {
+    return parseHexDigits(digits, HexLetters::LowerCase);
 }
 
 // "0x" and exactly `digits` lower-case hexadecimal digits, as the kernel's "0x%0Nx" writes.
 std::optional<std::uint64_t> fixedHex(std::string_view text, std::size_t digits) {
-    if (text.size() != digits + 2 || text.substr(0, 2) != "0x" || !allHex(text.substr(2))) {
+    if (text.size() != digits + 2 || text.substr(0, 2) != "0x") {
         return std::nullopt;
     }
-    return hexValue(text.substr(2));
+    return kernelHex(text.substr(2));
 }
 
 Failure unparsable(const SysfsAccess& sysfs, const std::string& path, const std::string& why) {
@@ -101,11 +86,10 @@ bool isPciAddress(const std::string& text) {
     if (rest.size() != 8 || rest[0] != ':' || rest[3] != ':' || rest[6] != '.') {
         return false;
     }
-    const std::string_view domain = std::string_view(text).substr(0, domainEnd);
-    const std::string_view bus = rest.substr(1, 2);
-    const std::string_view device = rest.substr(4, 2);
+    const auto device = kernelHex(rest.substr(4, 2));
     const char function = rest[7];
-    return allHex(domain) && allHex(bus) && allHex(device) && hexValue(device) < 0x20 &&
+    return kernelHex(std::string_view(text).substr(0, domainEnd)).has_value() &&
+           kernelHex(rest.substr(1, 2)).has_value() && device.has_value() && *device < 0x20 &&
            function >= '0' && function <= '7';
 }
 
@@ -139,11 +123,9 @@ Result<PciConfigHeader> readConfigHeader(const SysfsAccess& sysfs, const std::st
                           "it gave " + std::to_string(bytes->size()) + " of the first " +
                               std::to_string(kConfigHeaderBytes) + " bytes");
     }
-    const auto word = [&](std::size_t at) {
-        return static_cast<std::uint16_t>(static_cast<unsigned char>((*bytes)[at]) |
-                                          static_cast<unsigned char>((*bytes)[at + 1]) << 8);
-    };
-    const PciConfigHeader header{word(0), word(2), word(4)};
+    // Configuration space is little-endian: vendor at 0, device at 2, command at 4.
+    const auto* config = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    const PciConfigHeader header{readLe16(config, 0), readLe16(config, 2), readLe16(config, 4)};
     // A function that is gone or cannot answer reads as all ones.
     if (header.vendor == 0xffff || header.vendor == 0x0000) {
         return unparsable(sysfs, path,

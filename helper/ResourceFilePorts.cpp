@@ -1,5 +1,6 @@
 #include "ResourceFilePorts.h"
 
+#include "PciFunctionFiles.h"
 #include "TaskFile.h"
 
 #include <cerrno>
@@ -10,37 +11,19 @@
 namespace scandeck {
 namespace {
 
-constexpr int kBarCount = 6;
-
-bool isHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-// "0000:00:1f.1": domain, bus, device and function in lower-case hexadecimal. Anything else
-// could walk out of the device's folder.
-bool isPciAddress(const std::string& text) {
-    static constexpr char kShape[] = "hhhh:hh:hh.h";
-    if (text.size() != sizeof kShape - 1) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (kShape[i] == 'h' ? !isHex(text[i]) : text[i] != kShape[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+constexpr int kBarCount = static_cast<int>(std::tuple_size_v<PciBars>);
 
 } // namespace
 
 Result<std::string> commandResourcePath(const AtaChannel& channel) {
+    // Anything but an address could walk out of the device's folder.
     if (!isPciAddress(channel.pciAddress)) {
         return failure("channel " + channel.id + " has no PCI address to find its resource file");
     }
     if (channel.commandBar < 0 || channel.commandBar >= kBarCount) {
         return failure("channel " + channel.id + " names no BAR for its command block");
     }
-    return "bus/pci/devices/" + channel.pciAddress + "/resource" +
+    return std::string(kPciDevicesFolder) + "/" + channel.pciAddress + "/resource" +
            std::to_string(channel.commandBar);
 }
 
@@ -69,12 +52,17 @@ bool ResourceFilePortSource::readAt(std::uint8_t offset, void* into, std::size_t
         got = ::pread(m_fd, into, size, at);
     } while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(size)) {
-        m_failure.clear();
+        m_lastRead = {};
         return true;
     }
-    m_failure = got < 0 ? std::string("cannot read a register through the resource file: ") +
-                              std::strerror(errno)
-                        : std::string("the resource file gave a register short");
+    if (got < 0) {
+        const int error = errno;
+        m_lastRead = failure(std::string("cannot read a register through the resource file: ") +
+                                 std::strerror(error),
+                             error);
+    } else {
+        m_lastRead = failure("the resource file gave a register short");
+    }
     return false;
 }
 

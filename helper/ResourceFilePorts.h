@@ -28,14 +28,14 @@ public:
 
     std::uint8_t readByte(std::uint8_t offset) override;
     std::uint16_t readWord(std::uint8_t offset) override;
-    std::string readFailure() const override { return m_failure; }
+    Status lastRead() const override { return m_lastRead; }
 
 private:
     bool readAt(std::uint8_t offset, void* into, std::size_t size);
 
     int m_fd;
     std::uint64_t m_commandOffset;
-    std::string m_failure;
+    Status m_lastRead;
 };
 
 } // namespace scandeck

@@ -1,3 +1,4 @@
+#include "FileDescriptor.h"
 #include "SysfsAccess.h"
 
 #include <cerrno>
@@ -15,23 +16,6 @@ namespace {
 Failure systemFailure(const std::string& what, const std::string& path, int error) {
     return failure("cannot " + what + " " + path + ": " + std::strerror(error));
 }
-
-// Closes a descriptor on every way out; a failing close of a read-only file loses nothing.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -68,16 +52,16 @@ Result<std::string> SysfsTree::readFile(const std::string& path, std::size_t max
 
 Result<std::vector<std::string>> SysfsTree::listFolder(const std::string& path) const {
     const std::string full = fullPath(path);
-    const int fd = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor fd(::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen()) {
         return systemFailure("open folder", full, errno);
     }
-    DIR* folder = ::fdopendir(fd);
+    DIR* folder = ::fdopendir(fd.get());
     if (folder == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        return systemFailure("list", full, error);
+        return systemFailure("list", full, errno);
     }
+    // From here on closedir closes the descriptor.
+    (void)fd.release();
     std::vector<std::string> names;
     int error = 0;
     for (;;) {

@@ -1,8 +1,9 @@
 #include "ChannelList.h"
 
 #include "HelperProcess.h"
+#include "HexDigits.h"
 
-#include <cstring>
+#include <climits>
 #include <sys/wait.h>
 
 namespace scandeck {
@@ -11,12 +12,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // All the list of any machine fits in a few kilobytes; more is not a list.
-constexpr std::size_t kLongestList = 64 * 1024;
+constexpr std::size_t kLongestList = std::size_t{64} * 1024;
 constexpr std::size_t kLongestErrorText = 4096;
-
-bool isLowerHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -27,14 +24,12 @@ bool takeHex(std::string_view& text, std::size_t count, unsigned& value) {
     if (text.size() < count) {
         return false;
     }
-    value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!isLowerHex(text[i])) {
-            return false;
-        }
-        value = value * 16 +
-                static_cast<unsigned>(isDigit(text[i]) ? text[i] - '0' : text[i] - 'a' + 10);
+    const std::optional<std::uint64_t> digits =
+        parseHexDigits(text.substr(0, count), HexLetters::LowerCase);
+    if (!digits || *digits > UINT_MAX) {
+        return false;
     }
+    value = static_cast<unsigned>(*digits);
     text.remove_prefix(count);
     return true;
 }
@@ -166,19 +161,16 @@ Result<std::vector<std::string>> portHelperCommand(const std::string& helperPath
 Result<std::vector<ListedChannel>> listChannels(const std::string& helperPath,
                                                 std::chrono::milliseconds timeout) {
     const std::string what = helperPath + " --list";
-    HelperChild child;
-    if (const int error = startHelper({helperPath, "--list"}, HelperInput::Nothing, child);
-        error != 0) {
-        return failure("cannot start the port helper " + helperPath + ": " + std::strerror(error));
+    Result<HelperChild> child = startHelper({helperPath, "--list"}, HelperInput::Nothing);
+    if (!child) {
+        return child.failure();
     }
     const auto deadline = Clock::now() + timeout;
-    const CollectedOutput out = collectOutput(child.io, kLongestList, deadline);
+    const CollectedOutput out = collectOutput(child->io.get(), kLongestList, deadline);
     // Standard error is read once the list is complete: what is left of the wait bounds it.
     const CollectedOutput errors =
-        collectOutput(child.errors, kLongestErrorText, out.ended ? deadline : Clock::now());
-    const ChildEnding ending = endChild(child.pid, out.ended ? deadline : Clock::now());
-    closeDescriptor(child.io);
-    closeDescriptor(child.errors);
+        collectOutput(child->errors.get(), kLongestErrorText, out.ended ? deadline : Clock::now());
+    const ChildEnding ending = endChild(child->pid, out.ended ? deadline : Clock::now());
     if (out.tooLong) {
         return failure(what + " gave more than " + std::to_string(kLongestList) + " bytes");
     }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -22,88 +23,172 @@ int millisecondsUntil(Clock::time_point deadline) {
     return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
 
-// The ends that the child keeps (`theirs`) and that we keep (`ours`) of one connection.
-struct Ends {
-    int ours = -1;
-    int theirs = -1;
-};
-
-int makeEnds(HelperInput input, Ends& ends) {
-    int fds[2];
-    if (input == HelperInput::Socket) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-            return errno;
-        }
-        ends = {fds[0], fds[1]};
-        return 0;
-    }
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return errno;
-    }
-    ends = {fds[0], fds[1]};
-    return 0;
+Failure cannotStart(const std::string& program, int error) {
+    return failure("cannot start the port helper " + program + ": " + std::strerror(error), error);
 }
 
-} // namespace
+// The ends of one connection that the child keeps (`theirs`) and that we keep (`ours`).
+struct Ends {
+    FileDescriptor ours;
+    FileDescriptor theirs;
+};
 
-int startHelper(const std::vector<std::string>& command, HelperInput input, HelperChild& child) {
-    if (command.empty()) {
-        return EINVAL;
+Result<Ends> makeEnds(HelperInput input, const std::string& program) {
+    int fds[2];
+    const int made = input == HelperInput::Socket
+                         ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds)
+                         : ::pipe2(fds, O_CLOEXEC);
+    if (made != 0) {
+        return cannotStart(program, errno);
     }
-    Ends io;
-    if (const int error = makeEnds(input, io); error != 0) {
-        return error;
-    }
-    Ends errors;
-    if (const int error = makeEnds(HelperInput::Nothing, errors); error != 0) {
-        ::close(io.ours);
-        ::close(io.theirs);
-        return error;
-    }
-    // Output pipes are read with a deadline; the socket is read by its own bounded waits.
-    ::fcntl(errors.ours, F_SETFL, O_NONBLOCK);
-    if (input == HelperInput::Nothing) {
-        ::fcntl(io.ours, F_SETFL, O_NONBLOCK);
-    }
+    return Ends{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input == HelperInput::Socket) {
-        posix_spawn_file_actions_adddup2(&actions, io.theirs, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+// Output pipes are read with a deadline; the socket is read by its own bounded waits.
+Status makeNonBlocking(const FileDescriptor& fd, const std::string& program) {
+    if (::fcntl(fd.get(), F_SETFL, O_NONBLOCK) != 0) {
+        return cannotStart(program, errno);
     }
-    posix_spawn_file_actions_adddup2(&actions, io.theirs, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errors.theirs, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
+    return {};
+}
+
+// posix_spawn's file actions, destroyed with their owner once they were initialised. Like every
+// posix_spawn call, init gives 0 or an error number.
+class SpawnFileActions {
+public:
+    SpawnFileActions() : m_initError(::posix_spawn_file_actions_init(&m_actions)) {}
+    ~SpawnFileActions() {
+        if (m_initError == 0) {
+            ::posix_spawn_file_actions_destroy(&m_actions);
+        }
+    }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    int initError() const { return m_initError; }
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions{};
+    int m_initError;
+};
+
+// posix_spawn's attributes, destroyed with their owner once they were initialised.
+class SpawnAttributes {
+public:
+    SpawnAttributes() : m_initError(::posix_spawnattr_init(&m_attributes)) {}
+    ~SpawnAttributes() {
+        if (m_initError == 0) {
+            ::posix_spawnattr_destroy(&m_attributes);
+        }
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    int initError() const { return m_initError; }
+    posix_spawnattr_t* get() { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes{};
+    int m_initError;
+};
+
+// The child's standard streams: `io` is its standard output, and its standard input too when
+// it is a socket; `errors` is its standard error.
+Status connectStreams(SpawnFileActions& actions, HelperInput input, int io, int errors,
+                      const std::string& program) {
+    if (actions.initError() != 0) {
+        return cannotStart(program, actions.initError());
+    }
+    int error = input == HelperInput::Socket
+                    ? ::posix_spawn_file_actions_adddup2(actions.get(), io, STDIN_FILENO)
+                    : ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null",
+                                                         O_RDONLY, 0);
+    if (error == 0) {
+        error = ::posix_spawn_file_actions_adddup2(actions.get(), io, STDOUT_FILENO);
+    }
+    if (error == 0) {
+        error = ::posix_spawn_file_actions_adddup2(actions.get(), errors, STDERR_FILENO);
+    }
+    if (error != 0) {
+        return cannotStart(program, error);
+    }
+    return {};
+}
+
+// Whatever the editor's own signal mask and SIGPIPE handling are, the helper starts with none
+// blocked and the default SIGPIPE, so that a closed peer ends it.
+Status defaultSignals(SpawnAttributes& attributes, const std::string& program) {
+    if (attributes.initError() != 0) {
+        return cannotStart(program, attributes.initError());
+    }
     sigset_t none;
     sigemptyset(&none);
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    int error = ::posix_spawnattr_setsigmask(attributes.get(), &none);
+    if (error == 0) {
+        error = ::posix_spawnattr_setsigdefault(attributes.get(), &pipeSignal);
+    }
+    if (error == 0) {
+        error = ::posix_spawnattr_setflags(attributes.get(),
+                                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    if (error != 0) {
+        return cannotStart(program, error);
+    }
+    return {};
+}
 
+} // namespace
+
+Result<HelperChild> startHelper(const std::vector<std::string>& command, HelperInput input) {
+    if (command.empty()) {
+        return failure("no port helper is configured", EINVAL);
+    }
+    const std::string& program = command.front();
+    Result<Ends> io = makeEnds(input, program);
+    if (!io) {
+        return io.failure();
+    }
+    Result<Ends> errors = makeEnds(HelperInput::Nothing, program);
+    if (!errors) {
+        return errors.failure();
+    }
+    if (Status made = makeNonBlocking(errors->ours, program); !made) {
+        return made.failure();
+    }
+    if (input == HelperInput::Nothing) {
+        if (Status made = makeNonBlocking(io->ours, program); !made) {
+            return made.failure();
+        }
+    }
+
+    SpawnFileActions actions;
+    if (Status connected =
+            connectStreams(actions, input, io->theirs.get(), errors->theirs.get(), program);
+        !connected) {
+        return connected.failure();
+    }
+    SpawnAttributes attributes;
+    if (Status signals = defaultSignals(attributes, program); !signals) {
+        return signals.failure();
+    }
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const auto& argument : command) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(io.theirs);
-    ::close(errors.theirs);
-    if (error != 0) {
-        ::close(io.ours);
-        ::close(errors.ours);
-        return error;
+    if (const int error =
+            ::posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
+        error != 0) {
+        return cannotStart(program, error);
     }
-    child = {pid, io.ours, errors.ours};
-    return 0;
+    // The child's ends close here, with `io` and `errors`: only the child holds them now.
+    return HelperChild{pid, std::move(io.value().ours), std::move(errors.value().ours)};
 }
 
 CollectedOutput collectOutput(int fd, std::size_t limit, Clock::time_point deadline) {
@@ -188,13 +273,6 @@ std::string lastLine(std::string_view text) {
         text = start == std::string_view::npos ? std::string_view() : text.substr(0, start);
     }
     return {};
-}
-
-void closeDescriptor(int& fd) {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
 }
 
 } // namespace scandeck

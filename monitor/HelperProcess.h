@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FileDescriptor.h"
+#include "Result.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -18,13 +21,14 @@ enum class HelperInput {
 /// A started port helper: its process and our ends of its standard streams.
 struct HelperChild {
     pid_t pid = -1;
-    int io = -1;     ///< see HelperInput
-    int errors = -1; ///< reads its standard error; non-blocking
+    FileDescriptor io;     ///< see HelperInput
+    FileDescriptor errors; ///< reads its standard error; non-blocking
 };
 
 /// Starts `command` (program path, then its arguments) with the default signal handling and an
-/// empty signal mask. Returns 0, or the error number of the failed start.
-int startHelper(const std::vector<std::string>& command, HelperInput input, HelperChild& child);
+/// empty signal mask. A failure says "cannot start the port helper PATH: " and why, and keeps
+/// the error number of the step that failed (ENOENT for a missing program, for one).
+Result<HelperChild> startHelper(const std::vector<std::string>& command, HelperInput input);
 
 /// What came from a helper's stream until it ended, `limit` bytes came or `deadline` passed.
 struct CollectedOutput {
@@ -50,8 +54,5 @@ std::string describeEnding(int status);
 
 /// The last line of `text` that holds more than blanks, without its line end.
 std::string lastLine(std::string_view text);
-
-/// Closes `fd` if it is open and marks it closed.
-void closeDescriptor(int& fd);
 
 } // namespace scandeck

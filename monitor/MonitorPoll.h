@@ -2,6 +2,7 @@
 
 #include "PortReader.h"
 #include "ScriptTable.h"
+#include "StatusByte.h"
 #include "TaskFile.h"
 
 #include <cstdint>
@@ -60,16 +61,6 @@ struct PollResult {
     /// Bare name of the sound to play, if any.
     std::optional<std::string> sound;
 };
-
-/// The status byte of a drive running its self-scan.
-inline constexpr std::uint8_t kStatusRunning = 0x10;
-/// The exact status byte of a ready drive (the one that plays the end sound).
-inline constexpr std::uint8_t kStatusReady = 0x50;
-
-/// Whether a status byte means ready: masked with 0x7E it is 0x50 (0x50, 0x51, 0xD0, 0xD1).
-constexpr bool isReadyStatus(std::uint8_t status) {
-    return (status & 0x7E) == kStatusReady;
-}
 
 /// Names of the ATA status bits set in `status`, highest bit first, separated by blanks.
 std::string statusBitNames(std::uint8_t status);

@@ -1,5 +1,7 @@
 #include "PollLines.h"
 
+#include "HexDigits.h"
+
 #include <array>
 
 namespace scandeck {
@@ -18,26 +20,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool parseHex(std::string_view field, std::size_t maxDigits, std::uint16_t& value) {
-    if (field.empty() || field.size() > maxDigits) {
-        return false;
+// A register value of at most `maxDigits` hexadecimal digits.
+std::optional<std::uint16_t> registerValue(std::string_view field, std::size_t maxDigits) {
+    const std::optional<std::uint64_t> value = parseHexDigits(field);
+    if (!value || field.size() > maxDigits) {
+        return std::nullopt;
     }
-    unsigned result = 0;
-    for (const char c : field) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else {
-            return false;
-        }
-        result = result * 16 + digit;
-    }
-    value = static_cast<std::uint16_t>(result);
-    return true;
+    return static_cast<std::uint16_t>(*value);
 }
 
 // Splits a line at blanks; fields past the capacity of `fields` are only counted.
@@ -123,9 +112,11 @@ Result<std::vector<PolledLine>> parsePollLines(std::string_view text) {
         for (std::size_t column = 0; column < kColumnOffsets.size(); ++column) {
             const std::uint16_t offset = kColumnOffsets[column];
             const std::string_view field = fields[first + column];
-            if (!parseHex(field, offset == taskfile::kData ? 4 : 2, poll.registers[offset])) {
+            const auto value = registerValue(field, offset == taskfile::kData ? 4 : 2);
+            if (!value) {
                 return failure(where + quoted(field) + " is not a hexadecimal register value");
             }
+            poll.registers[offset] = *value;
         }
         polls.push_back(poll);
     }

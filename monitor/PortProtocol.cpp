@@ -1,5 +1,7 @@
 #include "PortProtocol.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -112,13 +114,11 @@ ServeOutcome servePortRequests(int inFd, int outFd, PortSource& source, ChannelR
             answer[0] = source.readByte(offset);
             answerSize = 1;
         } else {
-            const std::uint16_t word = source.readWord(offset);
-            answer[0] = static_cast<std::uint8_t>(word & 0xFFu);
-            answer[1] = static_cast<std::uint8_t>(word >> 8);
+            writeLe16(answer, 0, source.readWord(offset));
             answerSize = 2;
         }
-        if (std::string failed = source.readFailure(); !failed.empty()) {
-            return {ServeEnd::ReadFailed, std::move(failed)};
+        if (const Status read = source.lastRead(); !read) {
+            return {ServeEnd::ReadFailed, read.error()};
         }
         if (!writeAll(outFd, answer, answerSize, calls)) {
             return {ServeEnd::OutputFailed, {}};

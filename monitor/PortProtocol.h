@@ -11,9 +11,10 @@
 
 namespace scandeck {
 
-/// The port helper's protocol on a pair of pipes. The helper first writes one text line, "OK" or
-/// "NO " and a reason; then each request is two bytes, a kind and a register offset, answered by
-/// one byte ('B', offsets 0-7) or by two bytes little-endian ('W', offset 0 only).
+/// The port helper's protocol on a socket pair, the helper's standard input and output. The
+/// helper first writes one text line, "OK" or "NO " and a reason; then each request is two bytes,
+/// a kind and a register offset, answered by one byte ('B', offsets 0-7) or by two bytes
+/// little-endian ('W', offset 0 only).
 namespace portprotocol {
 
 inline constexpr char kReadByte = 'B';         ///< request: the byte at an offset 0-7

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Result.h"
+
 #include <cstdint>
-#include <string>
 
 namespace scandeck {
 
@@ -14,8 +15,8 @@ public:
     virtual std::uint8_t readByte(std::uint8_t offset) = 0;
     /// The 16-bit register at `offset`; the loop only asks for the Data register, offset 0.
     virtual std::uint16_t readWord(std::uint8_t offset) = 0;
-    /// Why the last read could not get the register's value, or empty when it did.
-    virtual std::string readFailure() const { return {}; }
+    /// Whether the last read got the register's value; a failure says why it could not.
+    virtual Status lastRead() const { return {}; }
 };
 
 } // namespace scandeck

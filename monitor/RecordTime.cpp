@@ -6,8 +6,8 @@
 namespace scandeck {
 namespace {
 
-constexpr std::int64_t kMsPerMinute = 60 * 1000;
-constexpr std::int64_t kMsPerDay = 24 * 60 * kMsPerMinute;
+constexpr std::int64_t kMsPerMinute = std::int64_t{60} * 1000;
+constexpr std::int64_t kMsPerDay = kMsPerMinute * 60 * 24;
 
 struct CivilDate {
     std::int64_t year;

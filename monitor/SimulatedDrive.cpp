@@ -1,6 +1,7 @@
 #include "SimulatedDrive.h"
 
 #include "PollLines.h"
+#include "StatusByte.h"
 #include "TaskFile.h"
 
 #include <iterator>
@@ -8,12 +9,6 @@
 #include <utility>
 
 namespace scandeck {
-namespace {
-
-constexpr std::uint16_t kReady = 0x50;
-constexpr std::uint16_t kRunning = 0x10;
-
-} // namespace
 
 SimulatedDrive::SimulatedDrive(std::vector<RegisterRow> polls) : m_polls(std::move(polls)) {
     if (m_polls.empty()) {
@@ -24,11 +19,11 @@ SimulatedDrive::SimulatedDrive(std::vector<RegisterRow> polls) : m_polls(std::mo
 SimulatedDrive SimulatedDrive::runningScript(std::size_t stepCount) {
     std::vector<RegisterRow> polls;
     RegisterRow ready{};
-    ready[taskfile::kStatus] = kReady;
+    ready[taskfile::kStatus] = kStatusReady;
     polls.push_back(ready);
     for (std::size_t step = 0; step < stepCount; ++step) {
         RegisterRow running{};
-        running[taskfile::kStatus] = kRunning;
+        running[taskfile::kStatus] = kStatusRunning;
         running[taskfile::kSectorCount] = static_cast<std::uint16_t>(step & 0xFFu);
         polls.push_back(running);
     }
@@ -53,12 +48,11 @@ std::uint16_t SimulatedDrive::readWord(std::uint8_t offset) {
     return offset == taskfile::kData ? m_polls[m_current][taskfile::kData] : 0;
 }
 
-std::optional<std::vector<RegisterRow>> parseScenario(std::istream& text, std::string& error) {
+Result<std::vector<RegisterRow>> parseScenario(std::istream& text) {
     const std::string whole{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
     const Result<std::vector<PolledLine>> lines = parsePollLines(whole);
     if (!lines) {
-        error = lines.error();
-        return std::nullopt;
+        return lines.failure();
     }
     std::vector<RegisterRow> polls;
     polls.reserve(lines->size());

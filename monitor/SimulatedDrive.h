@@ -1,13 +1,12 @@
 #pragma once
 
 #include "PortSource.h"
+#include "Result.h"
 #include "TaskFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace scandeck {
@@ -37,7 +36,7 @@ private:
 };
 
 /// Reads a scenario or a record (parsePollLines): the register values of each poll, their
-/// times left aside. Empty with `error` set (naming the line) when the text is not a scenario.
-std::optional<std::vector<RegisterRow>> parseScenario(std::istream& text, std::string& error);
+/// times left aside. A failure names the line when the text is not a scenario.
+Result<std::vector<RegisterRow>> parseScenario(std::istream& text);
 
 } // namespace scandeck

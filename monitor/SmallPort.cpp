@@ -1,5 +1,6 @@
 #include "SmallPort.h"
 
+#include "ByteOrder.h"
 #include "EscapedText.h"
 #include "HelperProcess.h"
 #include "PortProtocol.h"
@@ -106,12 +107,17 @@ std::uint8_t offsetOf(std::uint16_t port) {
     return static_cast<std::uint8_t>(port - taskfile::kSecondaryBase);
 }
 
-bool setAnswerTimeout(int socket, std::chrono::milliseconds answerTimeout) {
+Status setAnswerTimeout(int socket, std::chrono::milliseconds answerTimeout) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(answerTimeout);
     timeval timeout{};
     timeout.tv_sec = static_cast<time_t>(micros.count() / 1000000);
     timeout.tv_usec = static_cast<suseconds_t>(micros.count() % 1000000);
-    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+    if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+        return failure(std::string("cannot bound the wait for the port helper: ") +
+                           std::strerror(errno),
+                       errno);
+    }
+    return {};
 }
 
 AccessOffCause causeOfFailedStart(int error) {
@@ -146,21 +152,17 @@ bool TSmallPort::OpenDriver() {
         fail(AccessOffCause::CannotStart, "no port helper is configured", false);
         return false;
     }
-    HelperChild child;
-    if (const int error = startHelper(m_command, HelperInput::Socket, child); error != 0) {
-        fail(causeOfFailedStart(error),
-             "cannot start the port helper " + m_command.front() + ": " + std::strerror(error),
-             false);
+    Result<HelperChild> child = startHelper(m_command, HelperInput::Socket);
+    if (!child) {
+        fail(causeOfFailedStart(child.systemError()), child.error(), false);
         return false;
     }
-    m_pid = child.pid;
-    m_socket = child.io;
-    m_errors = child.errors;
+    m_pid = child->pid;
+    m_socket = std::move(child.value().io);
+    m_errors = std::move(child.value().errors);
     m_state = State::Starting;
-    if (!setAnswerTimeout(m_socket, m_timeouts.answer)) {
-        fail(AccessOffCause::Broken,
-             std::string("cannot bound the wait for the port helper: ") + std::strerror(errno),
-             false);
+    if (Status bounded = setAnswerTimeout(m_socket.get(), m_timeouts.answer); !bounded) {
+        fail(AccessOffCause::Broken, bounded.error(), false);
         return false;
     }
     return true;
@@ -185,7 +187,7 @@ std::uint16_t TSmallPort::ReadWord(std::uint16_t port) {
     std::uint8_t bytes[2] = {0, 0};
     if (port == taskfile::kSecondaryBase + taskfile::kData && ensureServing() &&
         request(portprotocol::kReadWord, taskfile::kData, bytes, 2)) {
-        return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+        return readLe16(bytes, 0);
     }
     return 0;
 }
@@ -216,7 +218,7 @@ bool TSmallPort::awaitFirstLine() {
     std::string line;
     for (;;) {
         std::uint8_t c = 0;
-        const ReadResult result = readBefore(m_socket, &c, 1, deadline);
+        const ReadResult result = readBefore(m_socket.get(), &c, 1, deadline);
         if (result == ReadResult::TimedOut) {
             fail(AccessOffCause::NoAnswer, "the port helper did not answer in time", false);
             return false;
@@ -249,7 +251,7 @@ bool TSmallPort::awaitFirstLine() {
 bool TSmallPort::request(char kind, std::uint8_t offset, std::uint8_t* answer, std::size_t size) {
     const std::uint8_t bytes[portprotocol::kRequestSize] = {static_cast<std::uint8_t>(kind),
                                                             offset};
-    switch (exchange(m_socket, bytes, sizeof bytes, answer, size)) {
+    switch (exchange(m_socket.get(), bytes, sizeof bytes, answer, size)) {
     case ReadResult::Complete:
         return true;
     case ReadResult::TimedOut:
@@ -269,8 +271,8 @@ bool TSmallPort::request(char kind, std::uint8_t offset, std::uint8_t* answer, s
 void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool helperEnded) {
     std::string full = reason;
     if (m_pid > 0) {
-        if (m_socket >= 0) {
-            ::shutdown(m_socket, SHUT_WR);
+        if (m_socket.isOpen()) {
+            ::shutdown(m_socket.get(), SHUT_WR);
         }
         const auto now = Clock::now();
         const ChildEnding ending = endChild(m_pid, helperEnded ? now + m_timeouts.exitGrace : now);
@@ -278,7 +280,8 @@ void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool help
         // Once the helper is gone its standard error ends; the wait only bounds a descendant
         // that kept it open.
         const std::string said = lastLine(
-            collectOutput(m_errors, kLongestErrorText, Clock::now() + m_timeouts.exitGrace).text);
+            collectOutput(m_errors.get(), kLongestErrorText, Clock::now() + m_timeouts.exitGrace)
+                .text);
         const bool stoppedServing = m_state == State::Serving && ending.endedByItself &&
                                     WIFEXITED(ending.status) &&
                                     WEXITSTATUS(ending.status) == kStoppedServing;
@@ -296,24 +299,24 @@ void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool help
             }
         }
     }
-    closeDescriptor(m_socket);
-    closeDescriptor(m_errors);
+    m_socket.reset();
+    m_errors.reset();
     m_state = State::Failed;
     m_cause = cause;
-    m_reason = escapeControlCharacters(full);
+    m_reason = escapeControlCharactersOf(full, Backslashes::Keep);
     std::cerr << "scandeck: port access is off: " << m_reason << '\n';
 }
 
 void TSmallPort::endHelper(std::chrono::milliseconds grace) {
-    if (m_socket >= 0) {
-        ::shutdown(m_socket, SHUT_WR);
+    if (m_socket.isOpen()) {
+        ::shutdown(m_socket.get(), SHUT_WR);
     }
     if (m_pid > 0) {
         endChild(m_pid, Clock::now() + grace);
         m_pid = -1;
     }
-    closeDescriptor(m_socket);
-    closeDescriptor(m_errors);
+    m_socket.reset();
+    m_errors.reset();
 }
 
 } // namespace scandeck

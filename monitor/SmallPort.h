@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDescriptor.h"
 #include "PortAccess.h"
 #include "PortReader.h"
 
@@ -68,8 +69,8 @@ private:
     AccessOffCause m_cause = AccessOffCause::Broken;
     std::string m_reason; ///< why access is off, escaped
     pid_t m_pid = -1;
-    int m_socket = -1; ///< our end of the helper's standard input and output
-    int m_errors = -1; ///< the helper's standard error
+    FileDescriptor m_socket; ///< our end of the helper's standard input and output
+    FileDescriptor m_errors; ///< the helper's standard error
 };
 
 } // namespace scandeck

@@ -9,11 +9,19 @@ namespace scandeck {
 /// Why an operation failed: one sentence for the user, without a final full stop.
 struct Failure {
     std::string message;
+    /// The errno of the system call that failed, for a caller that acts on which it was; 0
+    /// when the failure is no system call's.
+    int systemError = 0;
 };
 
 /// A failure with `message`, for returning from a function that gives a Result.
 inline Failure failure(std::string message) {
     return Failure{std::move(message)};
+}
+
+/// A failure with `message` of a system call that failed with errno `systemError`.
+inline Failure failure(std::string message, int systemError) {
+    return Failure{std::move(message), systemError};
 }
 
 /// The value of an operation that worked, or the Failure of one that did not. The one way in
@@ -36,6 +44,10 @@ public:
 
     /// Why it failed; only when !ok().
     const std::string& error() const { return std::get<1>(m_outcome).message; }
+    /// The errno of the system call that failed, or 0; only when !ok().
+    int systemError() const { return std::get<1>(m_outcome).systemError; }
+    /// The failure as it is, to pass on from a function of another Result; only when !ok().
+    const Failure& failure() const { return std::get<1>(m_outcome); }
 
 private:
     std::variant<T, Failure> m_outcome;
@@ -53,6 +65,10 @@ public:
 
     /// Why it failed; only when !ok().
     const std::string& error() const { return m_failure.message; }
+    /// The errno of the system call that failed, or 0; only when !ok().
+    int systemError() const { return m_failure.systemError; }
+    /// The failure as it is, to pass on from a function of another Result; only when !ok().
+    const Failure& failure() const { return m_failure; }
 
 private:
     bool m_failed = false;

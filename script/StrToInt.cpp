@@ -1,38 +1,20 @@
 #include "StrToInt.h"
 
 #include "ConversionError.h"
+#include "HexDigits.h"
 
 #include <string>
 
 namespace scandeck {
 namespace {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
+// Above 0x7FFFFFFF the value wraps to negative, as the bits of a 32-bit word.
 std::optional<std::int32_t> parseHex(std::string_view digits) {
-    if (digits.empty()) {
+    const std::optional<std::uint64_t> value = parseHexDigits(digits);
+    if (!value || *value > UINT32_MAX) {
         return std::nullopt;
     }
-    std::uint32_t value = 0;
-    for (const char c : digits) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0 || value > 0x0FFFFFFFu) {
-            return std::nullopt;
-        }
-        value = (value << 4) | static_cast<std::uint32_t>(digit);
-    }
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
 }
 
 std::optional<std::int32_t> parseDecimal(std::string_view digits, bool negative) {

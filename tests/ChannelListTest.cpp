@@ -123,7 +123,7 @@ TEST(PortHelperCommand, AnIdReachesTheHelperOnlyInItsStrictForm) {
 // A helper program in `folder` that runs the stand-in helper in `mode`, as `name`.
 std::string stubWrapper(const testing_files::TempFolder& folder, const std::string& mode,
                         const std::string& name = "scandeck-ports") {
-    const std::string path =
+    std::string path =
         folder.write(name, "#!/bin/sh\nexec " PORT_HELPER_STUB " '" + mode + "' \"$@\"\n");
     ::chmod(path.c_str(), 0755);
     return path;

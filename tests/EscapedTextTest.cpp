@@ -1,9 +1,12 @@
-// Foreign text (a helper's reason, a sysfs name) made safe for a terminal and a window.
+// Foreign text (a helper's reason, a sysfs name, a module's texts) made safe for a terminal and
+// a window.
 
 #include "EscapedText.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,24 @@ TEST(EscapedText, ControlAndHiddenCharactersBecomeVisibleEscapes) {
     }
 }
 
+// What the tool prints from modules and records: cp1251 text is no UTF-8 and shows as bytes.
+TEST(EscapedText, TextsOfModulesAndRecordsCannotControlTheTerminal) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Read scan", "Read scan"},
+        {"\x1B[2J\x07", "\\x1b[2J\\x07"},
+        {"a\tb\nc\rd\x7F", "a\\x09b\\x0ac\\x0dd\\x7f"},
+        {"\xC2\x9B"
+         "31m",
+         "\\u009b31m"},
+        {"\xC2\xA0\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82", "\xC2\xA0\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82"},
+        {"cp1251 \xD2\xE5\xF1\xF2", "cp1251 \\xd2\\xe5\\xf1\\xf2"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(escapeControlCharacters(text), expected) << expected;
+    }
+}
+
 TEST(EscapedText, NoByteBelowBlankSurvivesAnyInput) {
     std::string every;
     for (int byte = 0; byte < 256; ++byte) {
@@ -68,3 +89,13 @@ TEST(EscapedText, NoByteBelowBlankSurvivesAnyInput) {
 }
 
 } // namespace
+
+TEST(EscapedText, TextEscapedOnceKeepsItsEscapesWhenBackslashesAreKept) {
+    using scandeck::Backslashes;
+    using scandeck::escapeControlCharactersOf;
+    const std::string once = scandeck::escapeControlCharacters("ata\x1b[31m \\ piix");
+    EXPECT_EQ(once, "ata\\x1b[31m \\\\ piix");
+    EXPECT_EQ(escapeControlCharactersOf(once, Backslashes::Keep), once);
+    EXPECT_EQ(escapeControlCharactersOf("raw\x1b[2J\x07", Backslashes::Keep), "raw\\x1b[2J\\x07");
+    EXPECT_EQ(escapeControlCharactersOf("a\\b", Backslashes::Double), "a\\\\b");
+}

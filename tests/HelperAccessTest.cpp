@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -17,11 +18,11 @@ namespace {
 
 using scandeck::AtaChannel;
 using scandeck::ChannelState;
+using scandeck::FileDescriptor;
 using scandeck::PortRoute;
 using scandeck::Result;
 using scandeck::Right;
 using scandeck::Status;
-using scandeck::UniqueFd;
 
 AtaChannel secondaryChannel() {
     AtaChannel channel;
@@ -67,20 +68,24 @@ public:
         }
         return {};
     }
-    int takePorts(std::uint16_t first) override {
+    Status takePorts(std::uint16_t first) override {
         char text[16];
         std::snprintf(text, sizeof text, "ioperm 0x%x", first);
         m_calls.push_back(text);
-        return m_scenario.portError;
+        if (m_scenario.portError != 0) {
+            return scandeck::failure(std::string("ioperm: ") + std::strerror(m_scenario.portError),
+                                     m_scenario.portError);
+        }
+        return {};
     }
-    Result<UniqueFd> openSysfsReadOnly(const std::string& path) override {
+    Result<FileDescriptor> openSysfsReadOnly(const std::string& path) override {
         m_calls.push_back("open " + path);
         if (m_scenario.openFailure) {
             return scandeck::failure(*m_scenario.openFailure);
         }
         const std::string file =
             m_folder.write("resource", std::string(m_scenario.resourceSize, '\x50'));
-        return UniqueFd(::open(file.c_str(), O_RDONLY));
+        return FileDescriptor(::open(file.c_str(), O_RDONLY));
     }
     Status dropAllRights() override {
         m_calls.push_back("drop");

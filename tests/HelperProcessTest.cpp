@@ -164,9 +164,11 @@ TEST(HelperProcess, AReasonIsOneLineWithoutControlCharacters) {
         {"two\nlines", "two\\x0alines"},
         {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
         {"carriage\rreturn", "carriage\\x0dreturn"},
-        {"back\\slash", "back\\x5cslash"},
+        {"back\\slash", "back\\\\slash"},
         {"del\x7f", "del\\x7f"},
-        {"caf\xc3\xa9", "caf\\xc3\\xa9"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"line\xe2\x80\xa8separator", "line\\u2028separator"},
+        {"not UTF-8: \xe9", "not UTF-8: \\xe9"},
         {"", ""},
     };
     for (const auto& c : cases) {

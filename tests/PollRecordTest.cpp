@@ -16,7 +16,6 @@
 
 namespace {
 
-using scandeck::RecordTime;
 using scandeck::RegisterRow;
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
@@ -229,6 +228,7 @@ TEST(PollRecordWriter, AFullDiskEndsTheRecordAtTheLastWholeLine) {
 
     scandeck::PollRecordWriter writer(path);
     std::vector<scandeck::Status> results;
+    results.reserve(4);
     for (int poll = 0; poll < 4; ++poll) {
         results.push_back(writer.append(RegisterRow{}, {"0x170", 1000}));
     }

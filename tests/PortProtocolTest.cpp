@@ -306,15 +306,17 @@ TEST(PortProtocolRecheck, ABadRequestEndsTheLoopBeforeAnyCheck) {
 class FailingSource : public scandeck::PortSource {
 public:
     std::uint8_t readByte(std::uint8_t) override {
-        m_failure = ++m_reads > 1 ? "the register file went away" : "";
+        m_lastRead = ++m_reads > 1
+                         ? scandeck::Status(scandeck::failure("the register file went away"))
+                         : scandeck::Status();
         return 0;
     }
     std::uint16_t readWord(std::uint8_t) override { return 0; }
-    std::string readFailure() const override { return m_failure; }
+    scandeck::Status lastRead() const override { return m_lastRead; }
 
 private:
     int m_reads = 0;
-    std::string m_failure;
+    scandeck::Status m_lastRead;
 };
 
 TEST(PortProtocolRecheck, AReadThatFailsIsNotAnsweredAsZero) {

@@ -1,5 +1,5 @@
-// One contract for every port reader: the in-process fake and the helper client over real
-// pipes to a stand-in helper that serves a register file (never real ports).
+// One contract for every port reader: the in-process fake and the helper client over a real
+// socket pair to a stand-in helper that serves a register file (never real ports).
 
 #include "FakePortReader.h"
 #include "SmallPort.h"

@@ -23,17 +23,15 @@ inline std::string recordText(const std::vector<Poll>& polls) {
     std::string text = "# ScanDeck record: channel 0x170, interval 1000 ms\n";
     for (std::size_t i = 0; i < polls.size(); ++i) {
         const Poll& poll = polls[i];
-        const std::int64_t at = poll.atMs >= 0 ? poll.atMs : static_cast<std::int64_t>(i) * 1000;
+        const long long at = poll.atMs >= 0 ? poll.atMs : static_cast<long long>(i) * 1000;
+        const long long sinceMidnight = 9LL * 3600000 + at; // of the 14th
         char line[96];
         std::snprintf(line, sizeof line,
                       "2025-03-%02lldT%02lld:%02lld:%02lld.%03lld+01:00 %02X A0 00 00 01 %02X %02X "
                       "0000\n",
-                      static_cast<long long>(14 + (9 * 3600000 + at) / 86400000),
-                      static_cast<long long>((9 * 3600000 + at) / 3600000 % 24),
-                      static_cast<long long>(at / 60000 % 60),
-                      static_cast<long long>(at / 1000 % 60), static_cast<long long>(at % 1000),
-                      static_cast<unsigned>(poll.status), static_cast<unsigned>(poll.step),
-                      static_cast<unsigned>(poll.error));
+                      14 + sinceMidnight / 86400000, sinceMidnight / 3600000 % 24, at / 60000 % 60,
+                      at / 1000 % 60, at % 1000, static_cast<unsigned>(poll.status),
+                      static_cast<unsigned>(poll.step), static_cast<unsigned>(poll.error));
         text += line;
     }
     return text;

@@ -3,9 +3,9 @@
 
 #include "ResourceFilePorts.h"
 
+#include "FileDescriptor.h"
 #include "SimulatedDrive.h"
 #include "TempFolder.h"
-#include "UniqueFd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,13 +47,13 @@ TEST(ResourceFilePorts, ReadsEachByteRegisterAtItsOffsetInsideTheBar) {
     for (const std::size_t offset : {std::size_t{0}, std::size_t{8}}) {
         testing_files::TempFolder folder;
         const std::string path = folder.write("resource2", resourceBytes(offset));
-        scandeck::UniqueFd fd(::open(path.c_str(), O_RDONLY));
+        scandeck::FileDescriptor fd(::open(path.c_str(), O_RDONLY));
         scandeck::ResourceFilePortSource source(fd.get(), offset);
         for (std::uint8_t reg = 2; reg < 8; ++reg) {
             EXPECT_EQ(source.readByte(reg), kRegisters[reg]) << "offset " << int(reg);
         }
         EXPECT_EQ(source.readByte(1), kRegisters[1]);
-        EXPECT_TRUE(source.readFailure().empty()) << source.readFailure();
+        EXPECT_TRUE(source.lastRead().ok()) << source.lastRead().error();
         EXPECT_EQ(source.readByte(8), 0) << "no register past Status";
     }
 }
@@ -63,21 +63,21 @@ TEST(ResourceFilePorts, AFailedOrShortReadIsAFailureNotAValue) {
     // Status, the last register, is the file's last byte: a read of more than one byte there
     // comes back short.
     const std::string path = folder.write("resource0", resourceBytes(0));
-    scandeck::UniqueFd readable(::open(path.c_str(), O_RDONLY));
+    scandeck::FileDescriptor readable(::open(path.c_str(), O_RDONLY));
     scandeck::ResourceFilePortSource atTheEnd(readable.get(), 0);
     EXPECT_EQ(atTheEnd.readByte(7), 0x50);
-    EXPECT_TRUE(atTheEnd.readFailure().empty());
+    EXPECT_TRUE(atTheEnd.lastRead().ok());
 
     scandeck::ResourceFilePortSource pastTheEnd(readable.get(), 4);
     EXPECT_EQ(pastTheEnd.readByte(7), 0);
-    EXPECT_EQ(pastTheEnd.readFailure(), "the resource file gave a register short");
+    EXPECT_EQ(pastTheEnd.lastRead().error(), "the resource file gave a register short");
     EXPECT_EQ(pastTheEnd.readByte(2), kRegisters[6]) << "a good read after a failed one";
-    EXPECT_TRUE(pastTheEnd.readFailure().empty());
+    EXPECT_TRUE(pastTheEnd.lastRead().ok());
 
-    scandeck::UniqueFd writeOnly(::open(path.c_str(), O_WRONLY));
+    scandeck::FileDescriptor writeOnly(::open(path.c_str(), O_WRONLY));
     scandeck::ResourceFilePortSource unreadable(writeOnly.get(), 0);
     EXPECT_EQ(unreadable.readWord(0), 0);
-    EXPECT_EQ(unreadable.readFailure(),
+    EXPECT_EQ(unreadable.lastRead().error(),
               "cannot read a register through the resource file: Bad file descriptor");
 }
 
@@ -92,6 +92,10 @@ TEST(ResourceFilePorts, TheCommandBarsFileIsFoundOnlyUnderItsDevice) {
         {"secondary channel, BAR 2", "0000:00:01.1", 2, "bus/pci/devices/0000:00:01.1/resource2"},
         {"native card, BAR 0", "0000:03:00.0", 0, "bus/pci/devices/0000:03:00.0/resource0"},
         {"last BAR", "0000:00:1f.2", 5, "bus/pci/devices/0000:00:1f.2/resource5"},
+        {"a domain of eight digits, as discovery finds on hosts with many segments",
+         "10000000:00:01.1", 2, "bus/pci/devices/10000000:00:01.1/resource2"},
+        {"a device past 1f", "0000:00:20.1", 2, ""},
+        {"a function past 7", "0000:00:01.8", 2, ""},
         {"no BAR", "0000:00:01.1", -1, ""},
         {"BAR past the last", "0000:00:01.1", 6, ""},
         {"a path for an address", "../../../../etc", 0, ""},
@@ -125,12 +129,12 @@ TEST(ResourceFilePorts, TheOpenedFileMustHoldTheWholeCommandBlock) {
     for (const auto& c : cases) {
         testing_files::TempFolder folder;
         const std::string path = folder.write("resource2", std::string(c.size, '\0'));
-        scandeck::UniqueFd fd(::open(path.c_str(), O_RDONLY));
+        scandeck::FileDescriptor fd(::open(path.c_str(), O_RDONLY));
         EXPECT_EQ(scandeck::checkCommandResource(fd.get(), channelAt(c.offset)).ok(), c.fits)
             << c.name;
     }
     testing_files::TempFolder folder;
-    scandeck::UniqueFd directory(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY));
+    scandeck::FileDescriptor directory(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY));
     EXPECT_FALSE(scandeck::checkCommandResource(directory.get(), channelAt(0)).ok());
 }
 
@@ -139,14 +143,14 @@ TEST(ResourceFilePorts, TheOpenedFileMustHoldTheWholeCommandBlock) {
 struct ResourceBackend {
     ResourceBackend() {
         const std::string path = m_folder.write("resource2", resourceBytes(8));
-        m_fd = scandeck::UniqueFd(::open(path.c_str(), O_RDONLY));
+        m_fd = scandeck::FileDescriptor(::open(path.c_str(), O_RDONLY));
         m_source = std::make_unique<scandeck::ResourceFilePortSource>(m_fd.get(), 8);
     }
     scandeck::PortSource& source() { return *m_source; }
 
 private:
     testing_files::TempFolder m_folder;
-    scandeck::UniqueFd m_fd;
+    scandeck::FileDescriptor m_fd;
     std::unique_ptr<scandeck::PortSource> m_source;
 };
 
@@ -172,7 +176,7 @@ TYPED_TEST(PortSourceContract, AFullPollGivesEveryRegister) {
         EXPECT_EQ(source.readByte(offset), kRegisters[offset]) << "offset " << int(offset);
     }
     EXPECT_EQ(source.readWord(0), kRegisters[0]);
-    EXPECT_TRUE(source.readFailure().empty());
+    EXPECT_TRUE(source.lastRead().ok());
 }
 
 } // namespace

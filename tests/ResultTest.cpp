@@ -1,5 +1,6 @@
 #include "Result.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -41,6 +42,18 @@ TEST(ResultTest, StatusSaysOnlyWhetherItWorked) {
     const Status failed = failure("disk full");
     EXPECT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), "disk full");
+}
+
+TEST(ResultTest, ASystemCallsFailureKeepsItsErrorNumber) {
+    const Result<int> refused = failure("cannot start it: Permission denied", EACCES);
+    EXPECT_EQ(refused.error(), "cannot start it: Permission denied");
+    EXPECT_EQ(refused.systemError(), EACCES);
+    const Status plain = failure("not a module");
+    EXPECT_EQ(plain.systemError(), 0);
+    const Result<std::string> passedOn = failure("gone", ENOENT);
+    const Status missing = passedOn.failure();
+    EXPECT_EQ(missing.error(), "gone");
+    EXPECT_EQ(missing.systemError(), ENOENT);
 }
 
 } // namespace

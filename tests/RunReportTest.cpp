@@ -5,7 +5,6 @@
 
 #include "RecordedPolls.h"
 #include "SvgWriter.h"
-#include "TerminalText.h"
 #include "WordText.h"
 
 #include <gtest/gtest.h>
@@ -119,23 +118,6 @@ TEST(RunReport, WritesDurationsAsHoursMinutesSeconds) {
     EXPECT_EQ(durationText(0), "0:00:00.000");
     EXPECT_EQ(durationText(309123), "0:05:09.123");
     EXPECT_EQ(durationText(100 * 3600000LL + 1), "100:00:00.001");
-}
-
-TEST(TerminalText, EscapesWhatCouldControlTheTerminal) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Read scan", "Read scan"},
-        {"\x1B[2J\x07", "\\x1b[2J\\x07"},
-        {"a\tb\nc\rd\x7F", "a\\x09b\\x0ac\\x0dd\\x7f"},
-        {"\xC2\x9B"
-         "31m",
-         "\\u009b31m"},
-        {"\xC2\xA0\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82", "\xC2\xA0\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82"},
-        {"cp1251 \xD2\xE5\xF1\xF2", "cp1251 \\xd2\\xe5\\xf1\\xf2"},
-        {std::string("nul\0end", 7), "nul\\x00end"},
-    };
-    for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(terminalText(text), expected) << expected;
-    }
 }
 
 TEST(SvgWriter, EscapesTextsAndAttributes) {

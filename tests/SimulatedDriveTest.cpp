@@ -71,9 +71,8 @@ TEST(SimulatedDrive, ParsesScenarioText) {
                             "50 a0 00 00 01 00 00 0000\n"
                             "\n"
                             "  10 A0 12 34 56 7F 04 BEEF   # running step 7F\n");
-    std::string error;
-    const auto polls = scandeck::parseScenario(text, error);
-    ASSERT_TRUE(polls.has_value()) << error;
+    const auto polls = scandeck::parseScenario(text);
+    ASSERT_TRUE(polls.ok()) << polls.error();
     ASSERT_EQ(polls->size(), 2u);
     EXPECT_EQ((*polls)[0], (RegisterRow{0x0000, 0x00, 0x00, 0x01, 0x00, 0x00, 0xA0, 0x50}));
     EXPECT_EQ((*polls)[1], (RegisterRow{0xBEEF, 0x04, 0x7F, 0x56, 0x34, 0x12, 0xA0, 0x10}));
@@ -92,9 +91,9 @@ TEST(SimulatedDrive, RejectsTextThatIsNoScenario) {
     };
     for (const auto& [text, message] : cases) {
         std::istringstream in(text);
-        std::string error;
-        EXPECT_FALSE(scandeck::parseScenario(in, error).has_value()) << text;
-        EXPECT_EQ(error, message) << text;
+        const auto polls = scandeck::parseScenario(in);
+        ASSERT_FALSE(polls.ok()) << text;
+        EXPECT_EQ(polls.error(), message) << text;
     }
 }
 
@@ -119,7 +118,7 @@ TEST(SimulateCommand, ServesStepsAndScenariosThroughTheHelperClient) {
         {{"--bogus"}, {{0, 0}}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> command = {SIMULATE_COMMAND};
+        std::vector<std::string> command = {SCANDECK_TOOL_PATH, "simulate"};
         command.insert(command.end(), c.args.begin(), c.args.end());
         scandeck::TSmallPort reader(command);
         reader.OpenDriver();

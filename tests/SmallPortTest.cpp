@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -34,6 +35,16 @@ TSmallPort stubPort(const std::string& mode) {
 bool noChildLeft() {
     errno = 0;
     return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// How many descriptors this process has open (the listing's own included, the same each time).
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
 }
 
 class SmallPortTest : public ::testing::Test {
@@ -129,6 +140,29 @@ TEST_F(SmallPortTest, AccessOffSaysWhyInTheHelpersOwnWords) {
         reader.CloseDriver();
         EXPECT_EQ(reader.accessStatus().state, PortAccessState::Closed);
         EXPECT_EQ(reader.accessStatus().reason, "");
+    }
+}
+
+TEST_F(SmallPortTest, NoDescriptorIsLeftOpenWhicheverWayTheHelperEnds) {
+    testing_files::TempFolder folder;
+    const std::string notExecutable = folder.write("scandeck-ports", "#!/bin/sh\n");
+    ::chmod(notExecutable.c_str(), 0644);
+    const std::size_t before = openDescriptors();
+    for (const std::string& mode : {std::string("ok"), std::string("no"), std::string("die-on:1"),
+                                    std::string("/nonexistent/scandeck-ports"), notExecutable}) {
+        SCOPED_TRACE(mode);
+        {
+            TSmallPort reader = mode.front() == '/' ? TSmallPort({mode}, kQuick) : stubPort(mode);
+            reader.OpenDriver();
+            reader.ReadByte(kStatusPort);
+            reader.ReadByte(kStatusPort);
+            EXPECT_EQ(openDescriptors(),
+                      before + (reader.accessStatus().state == PortAccessState::On ? 2u : 0u))
+                << "a serving helper holds its socket and its standard error, nothing more";
+            reader.CloseDriver();
+            EXPECT_EQ(openDescriptors(), before);
+        }
+        EXPECT_TRUE(noChildLeft());
     }
 }
 

@@ -129,6 +129,7 @@ TEST(TimelineSvg, AHundredThousandPollsStayWithinALanesPixels) {
     // The worst a record can do: the step changes at every poll and the status and the Error
     // register at most of them.
     std::vector<Poll> polls;
+    polls.reserve(100000);
     for (int i = 0; i < 100000; ++i) {
         polls.push_back({static_cast<std::uint8_t>(i % 3 == 0   ? 0x50
                                                    : i % 7 == 0 ? 0x90

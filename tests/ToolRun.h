@@ -1,11 +1,14 @@
 #pragma once
 
-// Runs scandeck-tool (SCANDECK_TOOL_PATH) as a child process and catches what it prints.
+// Runs scandeck-tool (SCANDECK_TOOL_PATH) as a child process, or the tools library's runTool in
+// this process, and catches what it prints.
 
 #include "TempFolder.h"
+#include "ToolCommands.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +59,30 @@ inline ToolRun runTool(const testing_files::TempFolder& folder,
     run.err = textOf(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
+    return run;
+}
+
+/// Runs the tools library in this process as runTool would run the program in `folder`: the
+/// working folder is `folder` for the run and is given back after it.
+inline ToolRun runToolInProcess(const testing_files::TempFolder& folder,
+                                const std::vector<std::string>& args) {
+    struct InFolder {
+        explicit InFolder(const std::filesystem::path& path)
+            : previous(std::filesystem::current_path()) {
+            std::filesystem::current_path(path);
+        }
+        ~InFolder() { std::filesystem::current_path(previous); }
+        InFolder(const InFolder&) = delete;
+        InFolder& operator=(const InFolder&) = delete;
+        std::filesystem::path previous;
+    };
+    const InFolder inFolder(folder.path());
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolRun run;
+    run.exitCode = ::runTool(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +19,7 @@ using testing_files::writeBytes;
 using testing_files::writeText;
 using testing_modules::ModuleBuilder;
 using testing_tool::runTool;
+using testing_tool::runToolInProcess;
 using testing_tool::ToolRun;
 
 namespace {
@@ -379,4 +381,78 @@ TEST(ScandeckTool, TextsFromFilesAreEscapedForTheTerminal) {
     const ToolRun verified = runTool(folder, {"verify", name, "gone\x07\xFF.bin"});
     EXPECT_EQ(verified.out, "m\\x1b[8m.bin: Checksums: DSP in 8 of 8 sectors\n");
     EXPECT_EQ(verified.err, "scandeck-tool: gone\\x07\\xff.bin: No such file or directory\n");
+}
+
+// The program adds nothing to the library's runTool: every kind of command line, run both ways,
+// ends with the same code and prints the same bytes to the same stream.
+TEST(ScandeckTool, TheProgramPrintsWhatTheLibraryPrints) {
+    TempFolder folder;
+    writeBytes(folder.file("m.bin"), smallModule());
+    writeBytes(folder.file("mixed.bin"), mixedModule());
+    writeText(folder.file("cat.ini"), kCatalogue);
+    writeText(folder.file("run.txt"), "50 A0 00 00 01 00 00 0000\n10 A0 00 00 01 00 00 0000\n");
+    const std::vector<std::vector<std::string>> commandLines = {
+        {},
+        {"--help"},
+        {"show", "--help"},
+        {"frobnicate", "m.bin"},
+        {"show", "m.bin", "--catalogue", "cat.ini"},
+        {"show", "--json", "m.bin"},
+        {"show", "gone\x1b[2J.bin"},
+        {"verify", "m.bin", "mixed.bin", "gone.bin"},
+        {"verify", "--json", "m.bin"},
+        {"rechecksum", "m.bin", "--family", "z80", "-o", "out.bin"},
+        {"report", "run.txt"},
+        {"report", "--json", "run.txt", "--module", "m.bin"},
+        {"report", "run.txt", "--catalogue", "cat.ini"},
+        {"channels", "--bogus"},
+        {"channels", "m.bin"},
+        {"simulate"},
+        {"simulate", "--steps", "257"},
+        {"simulate", "--scenario", "gone.txt"},
+    };
+    for (const auto& args : commandLines) {
+        std::string shown;
+        for (const std::string& arg : args) {
+            shown += arg + ' ';
+        }
+        SCOPED_TRACE(shown);
+        const ToolRun program = runTool(folder, args);
+        const ToolRun library = runToolInProcess(folder, args);
+        EXPECT_EQ(library.exitCode, program.exitCode);
+        EXPECT_EQ(library.out, program.out);
+        EXPECT_EQ(library.err, program.err);
+        EXPECT_FALSE(program.out.empty() && program.err.empty()) << "every line prints something";
+    }
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"cat.ini", "m.bin", "mixed.bin", "run.txt"}));
+}
+
+TEST(ToolArguments, TakesTheAllowedOptionsAndNamesWhatItRefuses) {
+    const std::set<std::string> all = {"--json", "--catalogue", "--family",
+                                       "-o",     "--module",    "--svg"};
+    const auto parsed = parseToolArguments(
+        {"a.bin", "--json", "-o", "out.bin", "-", "--family", "dsp", "--", "--svg", "b.bin"}, all);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed->files, (std::vector<std::string>{"a.bin", "-", "--svg", "b.bin"}));
+    EXPECT_TRUE(parsed->json);
+    EXPECT_EQ(parsed->output, "out.bin");
+    EXPECT_EQ(parsed->family, "dsp");
+    EXPECT_FALSE(parsed->svg.has_value());
+    EXPECT_FALSE(parsed->catalogue.has_value());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case refused[] = {
+        {{"a.bin", "--svg", "out.svg"}, "unknown option '--svg'"},
+        {{"a.bin", "-x"}, "unknown option '-x'"},
+        {{"a.bin", "--catalogue"}, "option '--catalogue' needs a value"},
+    };
+    for (const Case& c : refused) {
+        const auto result = parseToolArguments(c.args, {"--json", "--catalogue"});
+        ASSERT_FALSE(result.ok()) << c.error;
+        EXPECT_EQ(result.error(), c.error);
+    }
 }

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 
 namespace {
 
@@ -34,35 +34,34 @@ std::string channelJson(const scandeck::AtaChannel& channel) {
 
 } // namespace
 
-int runChannelsCommand(const std::vector<std::string>& args) {
-    std::string error;
-    const auto parsed = parseToolArguments(args, {"--json"}, error);
+int runChannelsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const scandeck::Result<ToolArguments> parsed = parseToolArguments(args, {"--json"});
     if (!parsed) {
-        printError("channels: " + error);
+        printError(err, "channels: " + parsed.error());
         return kExitFailure;
     }
     if (!parsed->files.empty()) {
-        printError("channels takes no FILE");
+        printError(err, "channels takes no FILE");
         return kExitFailure;
     }
     const auto channels = scandeck::discoverChannels(scandeck::SysfsTree(sysfsRoot()));
     if (!channels) {
-        printError("channels: " + channels.error());
+        printError(err, "channels: " + channels.error());
         return kExitFailure;
     }
     if (parsed->json) {
-        std::string out = "[";
+        std::string list = "[";
         for (const scandeck::AtaChannel& channel : *channels) {
-            out += (out.size() > 1 ? "," : "") + channelJson(channel);
+            list += (list.size() > 1 ? "," : "") + channelJson(channel);
         }
-        std::cout << out << "]\n";
+        out << list << "]\n";
         return kExitOk;
     }
     for (const scandeck::AtaChannel& channel : *channels) {
-        std::cout << scandeck::channelListLine(channel) << '\n';
+        out << scandeck::channelListLine(channel) << '\n';
     }
     if (channels->empty()) {
-        printError("channels: no IDE, SATA or RAID controller found");
+        printError(err, "channels: no IDE, SATA or RAID controller found");
     }
     return kExitOk;
 }

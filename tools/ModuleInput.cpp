@@ -1,10 +1,10 @@
 #include "ModuleInput.h"
 
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleFile.h"
-#include "TerminalText.h"
 
-#include <iostream>
+#include <ostream>
 
 scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
     const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(path, maxBytes);
@@ -19,8 +19,8 @@ scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::si
     return head;
 }
 
-void printError(const std::string& message) {
-    std::cerr << "scandeck-tool: " << terminalText(message) << '\n';
+void printError(std::ostream& err, const std::string& message) {
+    err << "scandeck-tool: " << scandeck::escapeControlCharacters(message) << '\n';
 }
 
 std::string summaryName(scandeck::ChecksumSummary summary) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ struct ModuleFileHead {
 /// names the file when it cannot be read or lacks the signature.
 scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes);
 
-/// Prints "scandeck-tool: " + `message` to standard error, its control characters escaped.
-void printError(const std::string& message);
+/// Prints "scandeck-tool: " + `message` to `err` as one line, escaped for the terminal.
+void printError(std::ostream& err, const std::string& message);
 
 /// Short name of a summary for JSON and scripts: "poker-ardent", "dsp", "mixed", ...
 std::string summaryName(scandeck::ChecksumSummary summary);

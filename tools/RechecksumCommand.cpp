@@ -24,21 +24,21 @@ std::optional<scandeck::CpuFamily> familyNamed(const std::string& name) {
 
 } // namespace
 
-int runRechecksumCommand(const std::vector<std::string>& args) {
-    std::string error;
-    const auto parsed = parseToolArguments(args, {"--family", "-o"}, error);
+int runRechecksumCommand(const std::vector<std::string>& args, [[maybe_unused]] std::ostream& out,
+                         std::ostream& err) {
+    const scandeck::Result<ToolArguments> parsed = parseToolArguments(args, {"--family", "-o"});
     if (!parsed) {
-        printError("rechecksum: " + error);
+        printError(err, "rechecksum: " + parsed.error());
         return kExitFailure;
     }
     if (parsed->files.size() != 1 || !parsed->family || !parsed->output) {
-        printError("rechecksum needs FILE, --family poker-ardent|dsp and -o OUT");
+        printError(err, "rechecksum needs FILE, --family poker-ardent|dsp and -o OUT");
         return kExitFailure;
     }
     const auto family = familyNamed(*parsed->family);
     if (!family) {
-        printError("rechecksum: unknown family '" + *parsed->family +
-                   "' (use poker-ardent or dsp)");
+        printError(err, "rechecksum: unknown family '" + *parsed->family +
+                            "' (use poker-ardent or dsp)");
         return kExitFailure;
     }
     const std::string& file = parsed->files.front();
@@ -46,18 +46,18 @@ int runRechecksumCommand(const std::vector<std::string>& args) {
     scandeck::Result<ModuleFileHead> head =
         readModuleFile(file, scandeck::layout::kModuleBytes + 1);
     if (!head) {
-        printError(head.error());
+        printError(err, head.error());
         return kExitFailure;
     }
     if (!scandeck::hasModuleSize(head->fileSize)) {
-        printError(file + ": " + scandeck::describeModuleSize(head->fileSize));
+        printError(err, file + ": " + scandeck::describeModuleSize(head->fileSize));
         return kExitFailure;
     }
     scandeck::ModuleImage& image = head.value().image;
     image.rechecksum(*family);
     const scandeck::Status written = scandeck::writeFileSafely(*parsed->output, image.bytes());
     if (!written) {
-        printError(*parsed->output + ": " + written.error());
+        printError(err, *parsed->output + ": " + written.error());
         return kExitFailure;
     }
     return kExitOk;

@@ -6,53 +6,42 @@
 #include "RunReport.h"
 #include "RunReportText.h"
 #include "RunTimeline.h"
-#include "TerminalText.h"
 #include "TestCatalogue.h"
 #include "ToolCommands.h"
 
 #include <filesystem>
-#include <iostream>
 #include <memory>
-#include <optional>
+#include <ostream>
 
 namespace {
-
-// Names and reasons may come from the file: they are printed terminal-safe.
-void printUnsafeError(const std::string& message) {
-    printError(terminalText(message));
-}
 
 // A day of polls at 10 ms is some 500 MB; a file larger than this is surely no record.
 constexpr std::size_t kMostRecordBytes = std::size_t{1} << 30;
 
-std::optional<RunReport> readRecord(const std::string& path) {
+scandeck::Result<RunReport> readRecord(const std::string& path) {
     const scandeck::Result<scandeck::FileHead> read =
         scandeck::readFileHead(path, kMostRecordBytes + 1);
     if (!read) {
-        printUnsafeError(path + ": " + read.error());
-        return std::nullopt;
+        return scandeck::failure(path + ": " + read.error());
     }
     if (read->bytes.size() > kMostRecordBytes) {
-        printUnsafeError(path + ": larger than 1 GiB, too large for a record");
-        return std::nullopt;
+        return scandeck::failure(path + ": larger than 1 GiB, too large for a record");
     }
     const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
                                 read->bytes.size());
     scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::parsePollLines(text);
     if (!polls) {
-        printUnsafeError(path + ": " + polls.error());
-        return std::nullopt;
+        return scandeck::failure(path + ": " + polls.error());
     }
     scandeck::Result<RunReport> report = analyseRecord(std::move(polls).value());
     if (!report) {
-        printUnsafeError(path + ": " + report.error());
-        return std::nullopt;
+        return scandeck::failure(path + ": " + report.error());
     }
-    return std::move(report).value();
+    return report;
 }
 
 // The IDs and descriptions of the module's rows, as the editor's table shows them.
-std::optional<StepNames> readStepNames(const ToolArguments& args) {
+scandeck::Result<StepNames> readStepNames(const ToolArguments& args) {
     StepNames names;
     if (!args.module) {
         return names;
@@ -60,8 +49,7 @@ std::optional<StepNames> readStepNames(const ToolArguments& args) {
     const scandeck::Result<ModuleFileHead> module =
         readModuleFile(*args.module, scandeck::layout::kScanReachBytes);
     if (!module) {
-        printError(module.error());
-        return std::nullopt;
+        return module.failure();
     }
     scandeck::DescribeFn describe;
     std::unique_ptr<scandeck::TestCatalogue> catalogue;
@@ -70,8 +58,7 @@ std::optional<StepNames> readStepNames(const ToolArguments& args) {
         const scandeck::Result<scandeck::FileHead> probe =
             scandeck::readFileHead(*args.catalogue, 1);
         if (!probe) {
-            printUnsafeError(*args.catalogue + ": " + probe.error());
-            return std::nullopt;
+            return scandeck::failure(*args.catalogue + ": " + probe.error());
         }
         catalogue = std::make_unique<scandeck::TestCatalogue>(*args.catalogue);
         describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
@@ -79,8 +66,7 @@ std::optional<StepNames> readStepNames(const ToolArguments& args) {
     const scandeck::Result<scandeck::ModuleScript> script =
         scandeck::readModuleScript(module->image, describe);
     if (!script) {
-        printUnsafeError(*args.module + ": " + script.error());
-        return std::nullopt;
+        return scandeck::failure(*args.module + ": " + script.error());
     }
     names.fromModule = true;
     for (const scandeck::ScriptRow& row : script->rows) {
@@ -92,29 +78,30 @@ std::optional<StepNames> readStepNames(const ToolArguments& args) {
 
 } // namespace
 
-int runReportCommand(const std::vector<std::string>& args) {
-    std::string error;
-    const auto parsed =
-        parseToolArguments(args, {"--json", "--catalogue", "--module", "--svg"}, error);
+int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const scandeck::Result<ToolArguments> parsed =
+        parseToolArguments(args, {"--json", "--catalogue", "--module", "--svg"});
     if (!parsed) {
-        printUnsafeError("report: " + error);
+        printError(err, "report: " + parsed.error());
         return kExitFailure;
     }
     if (parsed->files.size() != 1) {
-        printError("report needs exactly one FILE");
+        printError(err, "report needs exactly one FILE");
         return kExitFailure;
     }
     if (parsed->catalogue && !parsed->module) {
-        printError("report: --catalogue names the steps of a --module, and none is given");
+        printError(err, "report: --catalogue names the steps of a --module, and none is given");
         return kExitFailure;
     }
     const std::string& path = parsed->files.front();
-    const std::optional<RunReport> report = readRecord(path);
+    const scandeck::Result<RunReport> report = readRecord(path);
     if (!report) {
+        printError(err, report.error());
         return kExitFailure;
     }
-    const std::optional<StepNames> names = readStepNames(*parsed);
+    const scandeck::Result<StepNames> names = readStepNames(*parsed);
     if (!names) {
+        printError(err, names.error());
         return kExitFailure;
     }
     if (parsed->svg) {
@@ -123,11 +110,10 @@ int runReportCommand(const std::vector<std::string>& args) {
         const scandeck::Status written =
             scandeck::writeFileSafely(*parsed->svg, {svg.begin(), svg.end()});
         if (!written) {
-            printUnsafeError(*parsed->svg + ": " + written.error());
+            printError(err, *parsed->svg + ": " + written.error());
             return kExitFailure;
         }
     }
-    std::cout << (parsed->json ? reportJson(*report, path, *names)
-                               : reportText(*report, path, *names));
+    out << (parsed->json ? reportJson(*report, path, *names) : reportText(*report, path, *names));
     return kExitOk;
 }

@@ -1,6 +1,6 @@
 #include "RunReport.h"
 
-#include "MonitorPoll.h"
+#include "StatusByte.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "RunReportText.h"
 
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "MonitorPoll.h"
-#include "TerminalText.h"
 #include "WordText.h"
 
 #include <algorithm>
@@ -82,7 +82,8 @@ void appendSteps(std::string& out, const RunReport& report, const SelfScan& scan
             padded(durationText(report.msBetween(run.firstPoll, run.endPoll)), durationWidth + 2);
         if (names.fromModule) {
             const StepInfo* info = names.find(run.step);
-            line += info ? padded(terminalText(info->id), 6) + terminalText(info->description)
+            line += info ? padded(scandeck::escapeControlCharacters(info->id), 6) +
+                               scandeck::escapeControlCharacters(info->description)
                          : "----  (not in the module)";
         }
         out += withoutTrailingBlanks(line) + '\n';
@@ -94,7 +95,7 @@ void appendSteps(std::string& out, const RunReport& report, const SelfScan& scan
 std::string reportText(const RunReport& report, const std::string& recordName,
                        const StepNames& names) {
     const std::size_t last = report.polls.size() - 1;
-    std::string out = "Record: " + terminalText(recordName) + '\n';
+    std::string out = "Record: " + scandeck::escapeControlCharacters(recordName) + '\n';
     out += "Polls: " + std::to_string(report.polls.size()) + ", " + clockText(timeOf(report, 0)) +
            " to " + clockText(timeOf(report, last)) + " (" +
            durationText(report.msBetween(0, last)) + ")\n";

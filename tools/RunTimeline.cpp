@@ -1,8 +1,8 @@
 #include "RunTimeline.h"
 
-#include "MonitorPoll.h"
+#include "EscapedText.h"
+#include "StatusByte.h"
 #include "SvgWriter.h"
-#include "TerminalText.h"
 #include "WordText.h"
 
 #include <algorithm>
@@ -57,7 +57,7 @@ StatusKind kindOf(std::uint8_t status) {
     if (scandeck::isReadyStatus(status)) {
         return StatusKind::Ready;
     }
-    return (status & 0x80u) != 0 ? StatusKind::Busy : StatusKind::Other;
+    return (status & scandeck::kStatusBusy) != 0 ? StatusKind::Busy : StatusKind::Other;
 }
 
 // Horizontal spans in pixels; a span that begins less than a pixel after the last one ends
@@ -141,9 +141,10 @@ void laneLabel(SvgWriter& svg, double baseline, std::uint8_t step, const StepNam
         return;
     }
     svg.textElement("text", {{"x", "52"}, {"y", svgNumber(baseline)}},
-                    shortened(terminalText(info->id), 6));
-    svg.textElement("text", {{"x", "96"}, {"y", svgNumber(baseline)}},
-                    shortened(terminalText(info->description), kDescriptionCharacters));
+                    shortened(scandeck::escapeControlCharacters(info->id), 6));
+    svg.textElement(
+        "text", {{"x", "96"}, {"y", svgNumber(baseline)}},
+        shortened(scandeck::escapeControlCharacters(info->description), kDescriptionCharacters));
 }
 
 // How long a bar lasted, short enough to fit in it: "3.5 s", "2:18:40".
@@ -281,7 +282,7 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
     // Title, span and legend.
     svg.textElement("text",
                     {{"x", "20"}, {"y", "30"}, {"font-size", "18"}, {"font-weight", "bold"}},
-                    terminalText(title));
+                    scandeck::escapeControlCharacters(title));
     const scandeck::RecordTime& first = *report.polls.front().time;
     const scandeck::RecordTime& lastTime = *report.polls.back().time;
     std::string span = std::to_string(report.polls.size()) + " polls from " +

@@ -1,16 +1,16 @@
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleFile.h"
 #include "ModuleInput.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
-#include "TerminalText.h"
 #include "TestCatalogue.h"
 #include "ToolCommands.h"
 #include "WordText.h"
 
-#include <iostream>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -40,69 +40,70 @@ std::string joined(const std::vector<std::string>& texts) {
 
 // Texts from the file (its name, version text and the descriptions) are escaped: a crafted
 // module must not reach the terminal's control sequences.
-void printText(const ShownModule& shown) {
-    std::cout << "File: " << terminalText(shown.file) << '\n';
+void printText(const ShownModule& shown, std::ostream& out) {
+    out << "File: " << scandeck::escapeControlCharacters(shown.file) << '\n';
     if (!scandeck::hasModuleSize(shown.fileSize)) {
-        std::cout << "Size: " << scandeck::describeModuleSize(shown.fileSize) << '\n';
+        out << "Size: " << scandeck::describeModuleSize(shown.fileSize) << '\n';
     }
-    std::cout << "Version: " << terminalText(shown.script.versionText) << '\n'
-              << "Header: " << joined(headerTexts(shown.fileHeader)) << '\n'
-              << "Rows: " << shown.script.rows.size() << '\n';
+    out << "Version: " << scandeck::escapeControlCharacters(shown.script.versionText) << '\n'
+        << "Header: " << joined(headerTexts(shown.fileHeader)) << '\n'
+        << "Rows: " << shown.script.rows.size() << '\n';
     if (shown.script.truncated) {
-        std::cout << "Note: the file ends before the script's terminator\n";
+        out << "Note: the file ends before the script's terminator\n";
     }
-    std::cout << "PN#  ID   P1   P2   P3   P4   P5   P6   P7   Description\n";
+    out << "PN#  ID   P1   P2   P3   P4   P5   P6   P7   Description\n";
     for (const scandeck::ScriptRow& row : shown.script.rows) {
         std::string line = row.caption;
         line.resize(std::max<std::size_t>(line.size() + 1, 5), ' ');
         for (std::size_t k = 0; k < scandeck::layout::kSlotWords; ++k) {
             line += row.subTexts[k] + ' ';
         }
-        line += terminalText(row.subTexts[scandeck::ScriptRow::kDescription]);
+        line += scandeck::escapeControlCharacters(row.subTexts[scandeck::ScriptRow::kDescription]);
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
         }
-        std::cout << line << '\n';
+        out << line << '\n';
     }
-    std::cout << scandeck::describeVerification(shown.verification) << '\n';
+    out << scandeck::describeVerification(shown.verification) << '\n';
 }
 
-void printJson(const ShownModule& shown) {
-    std::string out =
+// The module as one JSON object.
+std::string moduleJson(const ShownModule& shown) {
+    std::string json =
         "{\"file\":" + jsonString(shown.file) + ",\"bytes\":" + std::to_string(shown.fileSize);
     if (!scandeck::hasModuleSize(shown.fileSize)) {
-        out += ",\"size\":" + jsonString(scandeck::describeModuleSize(shown.fileSize));
+        json += ",\"size\":" + jsonString(scandeck::describeModuleSize(shown.fileSize));
     }
-    out += ",\"version\":" + jsonString(shown.script.versionText) +
-           ",\"header\":" + jsonStringArray(headerTexts(shown.fileHeader)) +
-           ",\"truncated\":" + (shown.script.truncated ? "true" : "false") + ",\"rows\":[";
+    json += ",\"version\":" + jsonString(shown.script.versionText) +
+            ",\"header\":" + jsonStringArray(headerTexts(shown.fileHeader)) +
+            ",\"truncated\":" + (shown.script.truncated ? "true" : "false") + ",\"rows\":[";
     bool first = true;
     for (const scandeck::ScriptRow& row : shown.script.rows) {
         const std::vector<std::string> params(row.subTexts.begin() + 1,
                                               row.subTexts.begin() + scandeck::layout::kSlotWords);
-        out += (first ? "" : ",");
+        json += (first ? "" : ",");
         first = false;
-        out += "{\"pn\":" + jsonString(row.caption) +
-               ",\"id\":" + jsonString(row.subTexts[scandeck::ScriptRow::kId]) +
-               ",\"params\":" + jsonStringArray(params) +
-               ",\"description\":" + jsonString(row.subTexts[scandeck::ScriptRow::kDescription]) +
-               "}";
+        json += "{\"pn\":" + jsonString(row.caption) +
+                ",\"id\":" + jsonString(row.subTexts[scandeck::ScriptRow::kId]) +
+                ",\"params\":" + jsonStringArray(params) +
+                ",\"description\":" + jsonString(row.subTexts[scandeck::ScriptRow::kDescription]) +
+                "}";
     }
-    out += "],\"checksums\":" + verificationJson(shown.verification) + "}";
-    std::cout << out << '\n';
+    json += "],\"checksums\":" + verificationJson(shown.verification) + "}";
+    return json;
 }
 
 } // namespace
 
-int runShowCommand(const std::vector<std::string>& args) {
-    std::string error;
-    const auto parsed = parseToolArguments(args, {"--json", "--catalogue"}, error);
+int runShowCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const scandeck::Result<ToolArguments> parsed =
+        parseToolArguments(args, {"--json", "--catalogue"});
     if (!parsed) {
-        printError("show: " + error);
+        printError(err, "show: " + parsed.error());
         return kExitFailure;
     }
     if (parsed->files.size() != 1) {
-        printError("show needs exactly one FILE");
+        printError(err, "show needs exactly one FILE");
         return kExitFailure;
     }
     ShownModule shown;
@@ -110,7 +111,7 @@ int runShowCommand(const std::vector<std::string>& args) {
     scandeck::Result<ModuleFileHead> head =
         readModuleFile(shown.file, scandeck::layout::kScanReachBytes);
     if (!head) {
-        printError(head.error());
+        printError(err, head.error());
         return kExitFailure;
     }
     const scandeck::ModuleImage& image = head->image;
@@ -123,7 +124,7 @@ int runShowCommand(const std::vector<std::string>& args) {
         const scandeck::Result<scandeck::FileHead> probe =
             scandeck::readFileHead(*parsed->catalogue, 1);
         if (!probe) {
-            printError(*parsed->catalogue + ": " + probe.error());
+            printError(err, *parsed->catalogue + ": " + probe.error());
             return kExitFailure;
         }
         catalogue = std::make_unique<scandeck::TestCatalogue>(*parsed->catalogue);
@@ -132,15 +133,15 @@ int runShowCommand(const std::vector<std::string>& args) {
     shown.fileHeader = image.header();
     scandeck::Result<scandeck::ModuleScript> script = scandeck::readModuleScript(image, describe);
     if (!script) {
-        printError(shown.file + ": " + script.error());
+        printError(err, shown.file + ": " + script.error());
         return kExitFailure;
     }
     shown.script = std::move(script.value());
     shown.verification = scandeck::verifyModule(image);
     if (parsed->json) {
-        printJson(shown);
+        out << moduleJson(shown) << '\n';
     } else {
-        printText(shown);
+        printText(shown, out);
     }
     return kExitOk;
 }

@@ -1,43 +1,38 @@
-#include "SimulateCommand.h"
-
 #include "PortProtocol.h"
 #include "SimulatedDrive.h"
+#include "ToolCommands.h"
 
 #include <fstream>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr unsigned long kMostSteps = 256; // the step is a Sector Count byte
 
-int usage() {
-    std::cerr << "usage: scandeck-tool simulate --scenario FILE | --steps N\n"
-                 "  Answers the port helper's protocol on standard input and output as a drive\n"
-                 "  would. A scenario has one poll per line: Status Head CylHigh CylLow SecNum\n"
-                 "  SecCount Error Data, in hexadecimal. --steps N runs a script of N steps\n"
-                 "  (0-256): ready, running with each step in Sector Count, ready.\n";
-    return kUsageError;
+int usage(std::ostream& err) {
+    err << "usage: scandeck-tool simulate --scenario FILE | --steps N\n"
+           "  Answers the port helper's protocol on standard input and output as a drive\n"
+           "  would. A scenario has one poll per line: Status Head CylHigh CylLow SecNum\n"
+           "  SecCount Error Data, in hexadecimal. --steps N runs a script of N steps\n"
+           "  (0-256): ready, running with each step in Sector Count, ready.\n";
+    return kExitFailure;
 }
 
-std::optional<scandeck::SimulatedDrive> driveFromScenario(const std::string& path) {
+scandeck::Result<scandeck::SimulatedDrive> driveFromScenario(const std::string& path) {
     std::ifstream file(path);
     if (!file) {
-        std::cerr << "scandeck-tool: cannot open " << path << '\n';
-        return std::nullopt;
+        return scandeck::failure("cannot open " + path);
     }
-    std::string error;
-    auto polls = scandeck::parseScenario(file, error);
+    scandeck::Result<std::vector<scandeck::RegisterRow>> polls = scandeck::parseScenario(file);
     if (!polls) {
-        std::cerr << "scandeck-tool: " << path << ": " << error << '\n';
-        return std::nullopt;
+        return scandeck::failure(path + ": " + polls.error());
     }
-    return scandeck::SimulatedDrive(std::move(*polls));
+    return scandeck::SimulatedDrive(std::move(polls).value());
 }
 
-std::optional<scandeck::SimulatedDrive> driveRunningSteps(const std::string& text) {
+scandeck::Result<scandeck::SimulatedDrive> driveRunningSteps(const std::string& text) {
     unsigned long steps = 0;
     bool valid = !text.empty() && text.size() <= 3;
     for (const char c : text) {
@@ -45,34 +40,29 @@ std::optional<scandeck::SimulatedDrive> driveRunningSteps(const std::string& tex
         steps = steps * 10 + static_cast<unsigned long>(c - '0');
     }
     if (!valid || steps > kMostSteps) {
-        std::cerr << "scandeck-tool: --steps wants a number from 0 to " << kMostSteps << ", not '"
-                  << text << "'\n";
-        return std::nullopt;
+        return scandeck::failure("--steps wants a number from 0 to " + std::to_string(kMostSteps) +
+                                 ", not '" + text + "'");
     }
     return scandeck::SimulatedDrive::runningScript(steps);
 }
 
 } // namespace
 
-int runSimulateCommand(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        return usage();
+int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int answersFd,
+                       std::ostream& err) {
+    if (args.size() != 2 || (args[0] != "--scenario" && args[0] != "--steps")) {
+        return usage(err);
     }
-    std::optional<scandeck::SimulatedDrive> drive;
-    if (args[0] == "--scenario") {
-        drive = driveFromScenario(args[1]);
-    } else if (args[0] == "--steps") {
-        drive = driveRunningSteps(args[1]);
-    } else {
-        return usage();
-    }
+    scandeck::Result<scandeck::SimulatedDrive> drive =
+        args[0] == "--scenario" ? driveFromScenario(args[1]) : driveRunningSteps(args[1]);
     if (!drive) {
-        return kUsageError;
+        err << "scandeck-tool: " << drive.error() << '\n';
+        return kExitFailure;
     }
     const char ready[] = "OK\n";
-    if (::write(STDOUT_FILENO, ready, sizeof ready - 1) != static_cast<ssize_t>(sizeof ready - 1)) {
+    if (::write(answersFd, ready, sizeof ready - 1) != static_cast<ssize_t>(sizeof ready - 1)) {
         return 1;
     }
-    const auto end = scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, *drive);
+    const auto end = scandeck::servePortRequests(requestsFd, answersFd, drive.value());
     return end == scandeck::ServeEnd::EndOfInput ? 0 : 1;
 }

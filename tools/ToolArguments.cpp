@@ -1,8 +1,7 @@
 #include "ToolCommands.h"
 
-std::optional<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
-                                                const std::set<std::string>& allowed,
-                                                std::string& error) {
+scandeck::Result<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
+                                                   const std::set<std::string>& allowed) {
     ToolArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -16,16 +15,14 @@ std::optional<ToolArguments> parseToolArguments(const std::vector<std::string>& 
             continue;
         }
         if (allowed.count(arg) == 0) {
-            error = "unknown option '" + arg + "'";
-            return std::nullopt;
+            return scandeck::failure("unknown option '" + arg + "'");
         }
         if (arg == "--json") {
             parsed.json = true;
             continue;
         }
         if (i + 1 >= args.size()) {
-            error = "option '" + arg + "' needs a value";
-            return std::nullopt;
+            return scandeck::failure("option '" + arg + "' needs a value");
         }
         const std::string& value = args[++i];
         if (arg == "--catalogue") {

@@ -1,22 +1,21 @@
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleInput.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
-#include "TerminalText.h"
 #include "ToolCommands.h"
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 
-int runVerifyCommand(const std::vector<std::string>& args) {
-    std::string error;
-    const auto parsed = parseToolArguments(args, {"--json"}, error);
+int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const scandeck::Result<ToolArguments> parsed = parseToolArguments(args, {"--json"});
     if (!parsed) {
-        printError("verify: " + error);
+        printError(err, "verify: " + parsed.error());
         return kExitFailure;
     }
     if (parsed->files.empty()) {
-        printError("verify needs at least one FILE");
+        printError(err, "verify needs at least one FILE");
         return kExitFailure;
     }
     int exitCode = kExitOk;
@@ -26,7 +25,7 @@ int runVerifyCommand(const std::vector<std::string>& args) {
         const scandeck::Result<ModuleFileHead> head =
             readModuleFile(file, scandeck::layout::kModuleBytes + 1);
         if (!head) {
-            printError(head.error());
+            printError(err, head.error());
             jsonEntries.push_back("{\"file\":" + jsonString(file) +
                                   ",\"error\":" + jsonString(head.error()) + "}");
             exitCode = kExitFailure;
@@ -46,16 +45,17 @@ int runVerifyCommand(const std::vector<std::string>& args) {
                                   (size.empty() ? "" : ",\"size\":" + jsonString(size)) +
                                   ",\"checksums\":" + verificationJson(verification) + "}");
         } else {
-            std::cout << terminalText(file) << ": " << (size.empty() ? "" : size + ". ")
-                      << scandeck::describeVerification(verification) << '\n';
+            out << scandeck::escapeControlCharacters(file) << ": "
+                << (size.empty() ? "" : size + ". ") << scandeck::describeVerification(verification)
+                << '\n';
         }
     }
     if (parsed->json) {
-        std::string out = "[";
+        std::string list = "[";
         for (std::size_t i = 0; i < jsonEntries.size(); ++i) {
-            out += (i > 0 ? "," : "") + jsonEntries[i];
+            list += (i > 0 ? "," : "") + jsonEntries[i];
         }
-        std::cout << out << "]\n";
+        out << list << "]\n";
     }
     return exitCode;
 }

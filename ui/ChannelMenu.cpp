@@ -8,9 +8,11 @@
 
 namespace {
 
-// Text for a menu entry: shown as it stands, with "&" not taken as a mnemonic mark.
+// Text for a menu entry: shown as it stands, with "&" not taken as a mnemonic mark. It comes
+// from the helper's list, whose escapes are kept as the helper wrote them.
 QString menuText(const std::string& foreign) {
-    return QString::fromStdString(scandeck::escapeControlCharacters(foreign))
+    return QString::fromStdString(
+               scandeck::escapeControlCharactersOf(foreign, scandeck::Backslashes::Keep))
         .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
