@@ -19,6 +19,9 @@ for preset in dev asan; do
     ctest --preset "$preset" -j "$jobs" --timeout 300
 done
 
+echo "== code gates: clang-format and clang-tidy"
+./scripts/lint.sh build/dev
+
 echo "== fuzz targets, a short run each"
 ./scripts/fuzz.sh 20
 

@@ -11,7 +11,7 @@ run_packages=(
 test_packages=(
     "${run_packages[@]}"
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth
     qemu-system-x86 busybox-static cpio
     dpkg-dev fakeroot file

@@ -309,6 +309,7 @@ TEST_F(RecordWindow, ARecordReplaysThroughTheSimulatedDriveToTheSameStatusBytes)
         states.push_back(control<QLineEdit>("WinState")->text());
     }
     std::vector<QString> recorded;
+    recorded.reserve(polls.size());
     for (const RegisterRow& registers : polls) {
         recorded.push_back(
             QString::fromStdString(scandeck::byteToText(static_cast<std::uint8_t>(registers[7]))));

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kChannelKey = QStringLiteral("monitoring/channel");
+constexpr QLatin1StringView kChannelKey("monitoring/channel");
 
 // The user's own settings file, in the platform's usual place for it
 // (~/.config/scandeck/scandeck.conf on Linux).
@@ -23,7 +23,7 @@ public:
 
 std::string savedChannel() {
     UserSettings settings;
-    const std::string id = settings.value(kChannelKey).toString().toStdString();
+    std::string id = settings.value(kChannelKey).toString().toStdString();
     if (!id.empty() && !scandeck::isChannelId(id)) {
         std::cerr << "scandeck: the channel \"" << scandeck::escapeControlCharacters(id)
                   << "\" kept in "
