@@ -1,59 +1,24 @@
 // `scandeck-tool channels` as a process, reading a made-up sysfs tree.
 
 #include "FakeSysfsTree.h"
+#include "ToolRun.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using testing_sysfs::FakeSysfsTree;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using testing_tool::ToolRun;
 
-std::string textOf(const std::string& path) {
-    const auto bytes = testing_files::readBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Runs the tool on the sysfs tree at `sysfsRoot`, its output streams caught in files.
+// Runs `scandeck-tool channels` on the sysfs tree at `sysfsRoot`.
 ToolRun runChannels(const std::string& sysfsRoot, const std::vector<std::string>& args) {
     const testing_files::TempFolder folder;
-    const std::string outPath = folder.file("stdout");
-    const std::string errPath = folder.file("stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-            ::setenv("SCANDECK_SYSFS_ROOT", sysfsRoot.c_str(), 1) != 0) {
-            ::_exit(127);
-        }
-        std::vector<char*> argv{const_cast<char*>(SCANDECK_TOOL_PATH),
-                                const_cast<char*>("channels")};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(SCANDECK_TOOL_PATH, argv.data());
-        ::_exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    }
-    run.out = textOf(outPath);
-    run.err = textOf(errPath);
-    return run;
+    std::vector<std::string> command{"channels"};
+    command.insert(command.end(), args.begin(), args.end());
+    return testing_tool::runTool(folder, command, {{"SCANDECK_SYSFS_ROOT", sysfsRoot}});
 }
 
 class ChannelsTool : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace testing_tool {
@@ -29,9 +30,14 @@ inline std::string textOf(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-/// Runs the tool in `folder` with its output streams caught in files there.
+/// An environment variable set for the child only: name and value.
+using EnvironmentEntry = std::pair<std::string, std::string>;
+
+/// Runs the tool in `folder` with its output streams caught in files there, and `environment`
+/// added to its environment.
 inline ToolRun runTool(const testing_files::TempFolder& folder,
-                       const std::vector<std::string>& args) {
+                       const std::vector<std::string>& args,
+                       const std::vector<EnvironmentEntry>& environment = {}) {
     const std::string outPath = folder.file(".stdout");
     const std::string errPath = folder.file(".stderr");
     const pid_t pid = ::fork();
@@ -41,6 +47,11 @@ inline ToolRun runTool(const testing_files::TempFolder& folder,
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
             ::chdir(folder.path().c_str()) != 0) {
             ::_exit(127);
+        }
+        for (const auto& [name, value] : environment) {
+            if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
+                ::_exit(127);
+            }
         }
         std::vector<char*> argv{const_cast<char*>(SCANDECK_TOOL_PATH)};
         for (const std::string& arg : args) {
