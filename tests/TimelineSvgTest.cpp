@@ -149,3 +149,15 @@ TEST(TimelineSvg, AHundredThousandPollsStayWithinALanesPixels) {
 }
 
 } // namespace
+
+TEST(TimelineSvg, AClockThatJumpsYearsKeepsTheAxisToTenTicks) {
+    // A record whose clock was set wrong in the middle of a run, as a damaged file may show it.
+    const RunReport report = analysed("2025-03-14T09:00:00.000+00:00 50 A0 00 00 01 00 00 0000\n"
+                                      "2025-03-14T09:00:01.000+00:00 10 A0 00 00 01 00 00 0000\n"
+                                      "4050-03-14T09:00:02.000+00:00 10 A0 00 00 01 01 00 0000\n"
+                                      "4050-03-14T09:00:03.000+00:00 50 A0 00 00 01 01 00 0000\n");
+    const std::string svg = runTimelineSvg(report, "jump.txt", {});
+    const ReadTimeline read = readTimeline(svg);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    EXPECT_LT(svg.size(), std::size_t{100000}) << "the picture does not grow with the span";
+}

@@ -303,13 +303,22 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
     legendItem(svg, legendX, 82, kEndColour, "Self-scan end (10 to ready)", true);
 
     // Time grid and axis.
-    const TickStep* tick = &kTickSteps.back();
+    TickStep chosen = kTickSteps.back();
+    bool inTable = false;
     for (const TickStep& candidate : kTickSteps) {
         if (spanMs / candidate.ms <= 10) {
-            tick = &candidate;
+            chosen = candidate;
+            inTable = true;
             break;
         }
     }
+    if (!inTable) {
+        // Longer than ten days (or a clock that jumped years): whole days, still ten ticks at
+        // most, so the axis never grows with the span.
+        constexpr std::int64_t kDayMs = 86400000;
+        chosen.ms = (spanMs / 10 / kDayMs + 1) * kDayMs;
+    }
+    const TickStep* tick = &chosen;
     const std::int64_t offsetMs = first.offsetMinutes * std::int64_t{60000};
     const std::int64_t firstLocal = report.times.front() + offsetMs;
     const std::int64_t lastLocal = report.times.back() + offsetMs;
