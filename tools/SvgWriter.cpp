@@ -51,7 +51,11 @@ std::string xmlEscaped(std::string_view text, bool inAttribute) {
         }
         const std::string_view sequence = text.substr(i, length);
         i += length;
-        if (sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF") {
+        // Non-characters, and the C1 controls, which XML allows but asks documents to avoid and
+        // which some terminals take as the start of an escape sequence.
+        if (sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF" ||
+            (length == 2 && sequence[0] == '\xC2' &&
+             static_cast<unsigned char>(sequence[1]) <= 0x9F)) {
             out += kReplacement;
             continue;
         }
@@ -88,7 +92,7 @@ std::string xmlEscaped(std::string_view text, bool inAttribute) {
             out += "&#13;";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
                 out += kReplacement;
             } else {
                 out += c;
