@@ -6,6 +6,7 @@
 #include "StrToInt.h"
 #include "TestCatalogue.h"
 #include "TextEncoding.h"
+#include "Utf16File.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -62,33 +63,6 @@ private:
 const CatalogueFile& catalogueFiles() {
     static const CatalogueFile files;
     return files;
-}
-
-// Valid UTF-8 `text` as UTF-16 with its byte-order mark, written here from the encoding rules.
-std::string utf16WithMark(std::string_view text, bool bigEndian) {
-    std::string out;
-    const auto unit = [&out, bigEndian](std::uint32_t u) {
-        const char high = static_cast<char>(u >> 8);
-        const char low = static_cast<char>(u & 0xFF);
-        out += bigEndian ? std::string{high, low} : std::string{low, high};
-    };
-    unit(0xFEFF);
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t cp = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        }
-        if (cp >= 0x10000) {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            unit(cp);
-        }
-        i += length;
-    }
-    return out;
 }
 
 // Writes the file and dates it a minute back, a microsecond later than the run before, so that
@@ -201,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(scandeck::isValidUtf8(text));
     static bool bigEndian = false;
     bigEndian = !bigEndian;
-    const std::string unicode = utf16WithMark(text, bigEndian);
+    const std::string unicode = scandeck::testing::utf16File(std::string(text), bigEndian);
     writeFile(catalogueFiles().unicodePath(), reinterpret_cast<const std::uint8_t*>(unicode.data()),
               unicode.size());
     const scandeck::IniFile unicodeReader(catalogueFiles().unicodePath());

@@ -11,6 +11,7 @@
 #include "PollRecordWriter.h"
 #include "Services.h"
 #include "SmallPort.h"
+#include "TourStandIns.h"
 #include "ZarevoZode.h"
 
 #include <QApplication>
@@ -34,6 +35,10 @@
 #include <vector>
 
 namespace {
+
+using tour::SilentSoundPlayer;
+using tour::TourFileChooser;
+using tour::TourMessageBoxes;
 
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
@@ -63,30 +68,6 @@ public:
 
 private:
     std::shared_ptr<TourTime> m_time;
-};
-
-class TourFileChooser : public FileChooser {
-public:
-    explicit TourFileChooser(QString path) : m_path(std::move(path)) {}
-    QString chooseOpenFile(QWidget*, const QString&) override { return m_path; }
-    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-
-private:
-    QString m_path;
-};
-
-class TourMessageBoxes : public MessageBoxes {
-public:
-    void showMessage(QWidget*, const QString& text) override { shown.push_back(text); }
-    void showError(QWidget*, const QString& text) override { shown.push_back(text); }
-    std::vector<QString> shown;
-};
-
-class SilentSoundPlayer : public SoundPlayer {
-public:
-    void play(const QString&) override {}
 };
 
 struct StepLength {

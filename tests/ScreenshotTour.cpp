@@ -10,6 +10,7 @@
 #include "FakePortReader.h"
 #include "Services.h"
 #include "TaskFile.h"
+#include "TourStandIns.h"
 #include "ZarevoZode.h"
 
 #include <QApplication>
@@ -29,26 +30,9 @@
 
 namespace {
 
-/// Answers every open request with one file.
-class TourFileChooser : public FileChooser {
-public:
-    explicit TourFileChooser(QString path) : m_path(std::move(path)) {}
-    QString chooseOpenFile(QWidget*, const QString&) override { return m_path; }
-    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-
-private:
-    QString m_path;
-};
-
-/// Records the boxes instead of showing them: any box means the tour went wrong.
-class TourMessageBoxes : public MessageBoxes {
-public:
-    void showMessage(QWidget*, const QString& text) override { shown.push_back(text); }
-    void showError(QWidget*, const QString& text) override { shown.push_back(text); }
-    std::vector<QString> shown;
-};
+using tour::SilentSoundPlayer;
+using tour::TourFileChooser;
+using tour::TourMessageBoxes;
 
 /// A morning clock that moves on a few seconds whenever it is read.
 class TourClock : public Clock {
@@ -60,11 +44,6 @@ public:
 
 private:
     QTime m_time{9, 41, 12};
-};
-
-class SilentSoundPlayer : public SoundPlayer {
-public:
-    void play(const QString&) override {}
 };
 
 /// Lets pending paints and layouts happen.
