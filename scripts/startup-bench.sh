@@ -24,7 +24,9 @@ bin=$PWD/build/bench/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 0700 "$work/runtime"
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
+# Set for every program, so that none of them pays for one more exec (an `env` in front) than
+# the others; only the editor reads it.
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime SCANDECK_EXIT_AFTER_SHOW=1
 
 # One run: appends "<wall µs> <peak RSS KiB>" to $work/<name>.
 run_once() {
@@ -45,7 +47,7 @@ run_once() {
 run_all() {
     run_once bare "$bin/bare_window"
     run_once form "$bin/form_window"
-    run_once editor env SCANDECK_EXIT_AFTER_SHOW=1 "$bin/scandeck"
+    run_once editor "$bin/scandeck"
 }
 
 run_all

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
@@ -138,6 +139,21 @@ TEST_F(MainWindowTest, ControlsHaveTheFacesOfTheirDesignedFonts) {
     }
     EXPECT_EQ(QFontInfo(QApplication::font()).family().toStdString(),
               QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family().toStdString());
+}
+
+// Where a stand-in font is wider than the designed one, a caption is set closer, never cut off.
+TEST_F(MainWindowTest, CheckBoxCaptionsFitInsideTheirDesignedBoxes) {
+    shownWindow();
+    for (const char* name : {"MonOnOff", "CurTest", "LoggingEn", "EnSnd", "CheckData"}) {
+        SCOPED_TRACE(name);
+        auto* box = control<QCheckBox>(name);
+        const QStyle& style = *box->style();
+        const int room = box->width() - style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) -
+                         style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), room);
+        EXPECT_EQ(box->font().pixelSize(), 11);
+        EXPECT_EQ(QFontInfo(box->font()).family(), QFontInfo(QApplication::font()).family());
+    }
 }
 
 TEST_F(MainWindowTest, StartsWithTheDesignedContents) {

@@ -22,10 +22,10 @@ public:
     std::vector<QString> errors;
 };
 
-// The icon is read with its format named: it must still be the resource's picture, whole.
+// The icon is compiled in as pixels made at build time: it must be the picture, whole.
 TEST(ScanDeckIconTest, IsTheResourcesPicture) {
     const QIcon icon = scanDeckIcon();
-    const QImage picture(QStringLiteral(":/images/scandeck.png"));
+    const QImage picture(QStringLiteral(SCANDECK_RESOURCES_DIR "/scandeck.png"));
     ASSERT_FALSE(picture.isNull());
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.availableSizes(), QList<QSize>{picture.size()});

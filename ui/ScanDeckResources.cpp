@@ -1,6 +1,8 @@
 #include "ScanDeckResources.h"
 
-#include <QImageReader>
+#include "IconPixels.h"
+
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QtGlobal>
@@ -20,10 +22,10 @@ void initScanDeckResources() {
 }
 
 QIcon scanDeckIcon() {
-    initScanDeckResources();
-    // Read as the PNG it is: a reader left to find the format asks every image plugin, and so
-    // loads them all (and the libraries they use) at start-up, before any picture needs one.
-    QImageReader reader(QStringLiteral(":/images/scandeck.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
+    const IconPixels& icon = kScanDeckIconPixels;
+    const QImage pixels(reinterpret_cast<const uchar*>(icon.argb), icon.width, icon.height,
+                        static_cast<qsizetype>(icon.width) *
+                            static_cast<qsizetype>(sizeof *icon.argb),
+                        QImage::Format_ARGB32_Premultiplied);
+    return QIcon(QPixmap::fromImage(pixels));
 }

@@ -6,5 +6,5 @@
 /// (needed once, before use).
 void initScanDeckResources();
 
-/// The application's icon, from the resources.
+/// The application's icon, compiled in as pixels: showing it decodes no picture.
 QIcon scanDeckIcon();

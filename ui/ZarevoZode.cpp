@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 TZarevoZodeWork* ZarevoZodeWork = nullptr;
@@ -94,16 +95,30 @@ QFont designFont(const char* family, int pixelSize, bool bold = false, bool unde
     return font;
 }
 
-// A stand-in font may be wider than the designed one: then a check box's caption is condensed
-// just enough to stay inside the box's designed width instead of being cut off.
+// A stand-in font may be wider than the designed one: then a check box's caption has its letters
+// drawn just close enough together to stay inside the box's designed width instead of being cut
+// off, by at most 15 % of its width. Closer letters keep the font's own glyphs, where a stretched
+// font would be a font of its own, loaded at start-up for this one caption.
 void fitCaption(QCheckBox& box) {
     const QStyle& style = *box.style();
     const int room = box.width() - style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box) -
                      style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
+    const QString text = box.text();
     QFont font = box.font();
-    for (int stretch = 99; stretch >= 85 && QFontMetrics(font).horizontalAdvance(box.text()) > room;
-         --stretch) {
-        font.setStretch(stretch);
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width <= room || text.isEmpty()) {
+        return;
+    }
+    // The spacing follows every letter, the last one too.
+    const auto letters = static_cast<qreal>(text.size());
+    const qreal closest = -0.15 * width / letters;
+    qreal spacing = std::max(-(width - room) / letters, closest);
+    for (;;) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        if (spacing <= closest || QFontMetrics(font).horizontalAdvance(text) <= room) {
+            break;
+        }
+        spacing = std::max(spacing - 0.125, closest);
     }
     box.setFont(font);
 }
