@@ -205,6 +205,8 @@ TEST_F(MainWindowTest, ListShowsTenColumnsWithCaptionsAndWidths) {
         EXPECT_EQ(view->horizontalHeader()->sectionSize(c), columns[c].second) << c;
     }
     EXPECT_FALSE(view->verticalHeader()->isVisible());
+    EXPECT_FALSE(view->horizontalHeader()->highlightSections());
+    EXPECT_TRUE(view->horizontalHeader()->sectionsClickable());
     EXPECT_TRUE(view->showGrid());
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);

@@ -247,6 +247,7 @@ void TZarevoZodeWork::setUpScriptList() {
     auto* listStyle = new CompactListStyle;
     listStyle->setParent(&list);
     list.setStyle(listStyle);
+    list.setHorizontalHeader(new ScriptListHeader(*list.horizontalHeader(), &list));
     list.setModel(m_model.get());
     list.setItemDelegateForColumn(0, new CaptionDelegate(&list));
     new ListSelectionSync(list, *m_model, m_table);
