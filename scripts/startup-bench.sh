@@ -7,13 +7,16 @@
 # Goal: the editor at most 1.15 times the form alone in wall time and 1.10 times in peak RSS.
 # Exits 1 when the goal is missed. A bare Qt window is measured too, for context only.
 #
-#   scripts/startup-bench.sh [runs]      (default 31 runs of each, after one warm-up run)
+#   scripts/startup-bench.sh [runs]      (default 101 runs of each, after one warm-up run)
+#
+# On a shared machine a few runs in 31 can land in a busy moment and move a median by some
+# hundredths, more than the margin the goal leaves; 101 runs take about 20 seconds.
 #
 # The editor starts its port helper as usual; monitoring stays off, so no register is read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-31}
+runs=${1:-101}
 wall_goal=1.15
 rss_goal=1.10
 
