@@ -3,6 +3,7 @@
 
 #include "RunReport.h"
 
+#include "AnalysedRecord.h"
 #include "RecordedPolls.h"
 #include "SvgWriter.h"
 #include "WordText.h"
@@ -13,16 +14,9 @@
 
 namespace {
 
+using testing_records::analysed;
 using testing_records::Poll;
 using testing_records::recordText;
-
-RunReport analysed(const std::string& text) {
-    auto polls = scandeck::parsePollLines(text);
-    EXPECT_TRUE(polls.ok()) << polls.error();
-    auto report = analyseRecord(std::move(polls).value());
-    EXPECT_TRUE(report.ok()) << report.error();
-    return std::move(report).value();
-}
 
 // "scan FIRST-END[ start unseen][ end unseen]: STEP@FIRST-END ..." per self-scan, "|" between.
 std::string summary(const RunReport& report) {

@@ -1,6 +1,7 @@
 // The timeline as an XML reader sees it: well-formed whatever the texts hold, one lane per step,
 // and no more shapes in a lane than it has pixels, however many polls the record has.
 
+#include "AnalysedRecord.h"
 #include "RecordedPolls.h"
 #include "RunTimeline.h"
 #include "SvgWriter.h"
@@ -15,19 +16,12 @@
 
 namespace {
 
+using testing_records::analysed;
 using testing_records::Poll;
 using testing_records::recordText;
 
 // Width of the plot in pixels, the most shapes a lane may hold.
 constexpr int kPlotWidth = 870;
-
-RunReport analysed(const std::string& text) {
-    auto polls = scandeck::parsePollLines(text);
-    EXPECT_TRUE(polls.ok()) << polls.error();
-    auto report = analyseRecord(std::move(polls).value());
-    EXPECT_TRUE(report.ok()) << report.error();
-    return std::move(report).value();
-}
 
 // What the reader found in a timeline.
 struct ReadTimeline {

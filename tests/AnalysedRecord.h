@@ -1,0 +1,23 @@
+#pragma once
+
+// The report of a made-up record, for tests whose records are meant to be good.
+
+#include "PollLines.h"
+#include "RunReport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+
+namespace testing_records {
+
+/// The report of record text `text`; a record that does not parse or analyse fails the test.
+inline RunReport analysed(const std::string& text) {
+    auto polls = scandeck::parsePollLines(text);
+    EXPECT_TRUE(polls.ok()) << polls.error();
+    auto report = analyseRecord(std::move(polls).value());
+    EXPECT_TRUE(report.ok()) << report.error();
+    return std::move(report).value();
+}
+
+} // namespace testing_records
