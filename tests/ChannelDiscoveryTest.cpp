@@ -554,7 +554,7 @@ TEST(ChannelCheckFailsClosed, EveryErrorWhileDecidingIsARefusalWithItsReason) {
         {Operation::ReadFile, "/resource"},
         {Operation::ReadLink, "/driver"},
         {Operation::Exists, "module/pata_legacy"},
-        {Operation::Exists, "module/ide_generic"},
+        {Operation::Exists, "module/ide_generic"}, // the last legacy driver asked about
         {Operation::ListFolder, "bus/platform/devices"},
     };
     for (const auto& [operation, pathEnd] : places) {
