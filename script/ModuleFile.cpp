@@ -2,13 +2,13 @@
 
 #include "FileDescriptor.h"
 #include "FileOperations.h"
+#include "KernelFileSystems.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -38,32 +38,6 @@ std::string notRegularReason(mode_t mode) {
         return "Is a socket, not a regular file";
     }
     return "Not a regular file";
-}
-
-struct KernelFileSystem {
-    decltype(statfs::f_type) magic;
-    const char* name;
-};
-
-// File systems whose files are the kernel's settings and interfaces: a write there changes the
-// running system, and what lies there is no file that keeps a module.
-constexpr KernelFileSystem kKernelFileSystems[] = {
-    {PROC_SUPER_MAGIC, "proc"},     {SYSFS_MAGIC, "sysfs"},           {DEBUGFS_MAGIC, "debugfs"},
-    {TRACEFS_MAGIC, "tracefs"},     {SECURITYFS_MAGIC, "securityfs"}, {EFIVARFS_MAGIC, "efivarfs"},
-    {CGROUP_SUPER_MAGIC, "cgroup"}, {CGROUP2_SUPER_MAGIC, "cgroup2"}, {BPF_FS_MAGIC, "bpf"},
-};
-
-const char* kernelFileSystemName(const struct statfs& info) {
-    for (const KernelFileSystem& fs : kKernelFileSystems) {
-        if (info.f_type == fs.magic) {
-            return fs.name;
-        }
-    }
-    return nullptr;
-}
-
-std::string kernelFileSystemReason(const char* name) {
-    return std::string("Is on the kernel's ") + name + " file system, not a regular file";
 }
 
 // Writes all of `bytes` at `offset`; a write that takes nothing counts as a full device.
