@@ -6,11 +6,13 @@
 // It keeps away from a channel that a kernel driver may own, takes rights for that channel's
 // eight ports only, gives up every right, checks the channel again, and then answers read
 // requests on standard input and output, checking again whenever its last check is a second old.
+// Should anything hold it up for two seconds past a check, a timer armed at that check ends it.
 
 #include "BoundedWrite.h"
 #include "ChannelAccess.h"
 #include "ChannelId.h"
 #include "ChannelPorts.h"
+#include "KillTimer.h"
 #include "LiveSystem.h"
 #include "PortProtocol.h"
 #include "PortServe.h"
@@ -79,6 +81,10 @@ int listChannels(scandeck::LiveSystem& system) {
 }
 
 int serve(scandeck::LiveSystem& system, const std::string& id) {
+    scandeck::KillTimer killTimer;
+    if (scandeck::Status created = killTimer.create(); !created) {
+        return refuse(created.error());
+    }
     auto access = scandeck::openChannelAccess(system, id);
     if (!access) {
         return refuse(access.error());
@@ -99,6 +105,12 @@ int serve(scandeck::LiveSystem& system, const std::string& id) {
         return scandeck::stillServedChannel(system.checkChannel(served.id), served);
     };
     recheck.lastCheck = access->checkedAt;
+    // Nothing bounds how long the process may be stopped between a check and a read, so each
+    // passed check arms a SIGKILL for the end of its life: a read comes soon after a check that
+    // passed, or never.
+    recheck.passed = [&killTimer](std::chrono::steady_clock::time_point start) {
+        return killTimer.armAt(start + scandeck::kCheckLife);
+    };
     const scandeck::ServeOutcome outcome =
         scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, *source, recheck);
     switch (outcome.end) {
