@@ -200,7 +200,11 @@ TEST(PollRecordWriter, AFileThatCannotBeWrittenFailsOnceThenTheWriterStops) {
         {folder.file("gone/run.txt"), "No such file or directory"},
         {folder.path().string(), "Is a directory"},
         {fifo, "Not a regular file"},
+        // A write to it would rename this test program.
+        {"/proc/self/comm", "Is on the kernel's proc file system, not a regular file"},
+        {"/sys/kernel/uevent_seqnum", "Is on the kernel's sysfs file system, not a regular file"},
     };
+    const auto name = testing_files::readBytes("/proc/self/comm");
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         scandeck::PollRecordWriter writer(path);
@@ -210,6 +214,7 @@ TEST(PollRecordWriter, AFileThatCannotBeWrittenFailsOnceThenTheWriterStops) {
         EXPECT_TRUE(writer.stopped());
         EXPECT_TRUE(writer.append(RegisterRow{}, {"channel 0x170", 1000}).ok()) << "said only once";
     }
+    EXPECT_EQ(testing_files::readBytes("/proc/self/comm"), name);
 }
 
 TEST(PollRecordWriter, AFullDiskEndsTheRecordAtTheLastWholeLine) {

@@ -1,4 +1,5 @@
 #include "PortProtocol.h"
+#include "PortServe.h"
 #include "SimulatedDrive.h"
 #include "ToolCommands.h"
 
@@ -61,10 +62,11 @@ int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int
         err << "scandeck-tool: " << drive.error() << '\n';
         return kExitFailure;
     }
-    const char ready[] = "OK\n";
-    if (::write(answersFd, ready, sizeof ready - 1) != static_cast<ssize_t>(sizeof ready - 1)) {
-        return 1;
+    const std::string ready = std::string(scandeck::portprotocol::kServingLine) + "\n";
+    if (::write(answersFd, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size())) {
+        return scandeck::portprotocol::kExitProtocolBroken;
     }
     const auto end = scandeck::servePortRequests(requestsFd, answersFd, drive.value());
-    return end == scandeck::ServeEnd::EndOfInput ? 0 : 1;
+    return end == scandeck::ServeEnd::EndOfInput ? scandeck::portprotocol::kExitDone
+                                                 : scandeck::portprotocol::kExitProtocolBroken;
 }

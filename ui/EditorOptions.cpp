@@ -1,6 +1,6 @@
 #include "EditorOptions.h"
 
-#include "ChannelList.h"
+#include "ChannelId.h"
 #include "EscapedText.h"
 #include "SimulatedDrive.h"
 
