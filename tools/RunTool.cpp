@@ -46,10 +46,11 @@ std::vector<ToolCommand> toolCommands() {
          "      another sysfs tree to read instead of /sys.)\n",
          runChannelsCommand},
         {"simulate",
-         "  simulate ...\n"
-         "      A simulated drive for the port helper's protocol; it replays a record too.\n",
-         [](const CommandArguments& args, std::ostream&, std::ostream& err) {
-             return runSimulateCommand(args, STDIN_FILENO, STDOUT_FILENO, err);
+         "  simulate --scenario FILE | --steps N\n"
+         "      A simulated drive for the port helper's protocol; it replays a record too\n"
+         "      (simulate --help tells more).\n",
+         [](const CommandArguments& args, std::ostream& out, std::ostream& err) {
+             return runSimulateCommand(args, STDIN_FILENO, STDOUT_FILENO, out, err);
          },
          true},
         {"report",
