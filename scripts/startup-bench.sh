@@ -32,10 +32,10 @@ stub=$(find "$PWD/build/bench" -name port_helper_stub -type f -perm -u+x | head 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 0700 "$work/runtime"
-mkdir "$work/editor"
-cp "$bin/scandeck" "$bin/DEDIrazud.ini" "$work/editor/"
-printf '#!/bin/sh\nexec %q no "$@"\n' "$stub" >"$work/editor/scandeck-ports"
-chmod 0755 "$work/editor/scandeck-ports"
+mkdir "$work/program"
+cp "$bin/scandeck" "$bin/DEDIrazud.ini" "$work/program/"
+printf '#!/bin/sh\nexec %q no "$@"\n' "$stub" >"$work/program/scandeck-ports"
+chmod 0755 "$work/program/scandeck-ports"
 # Set for every program, so that none of them pays for one more exec (an `env` in front) than
 # the others; only the editor reads it.
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime SCANDECK_EXIT_AFTER_SHOW=1
@@ -59,7 +59,7 @@ run_once() {
 run_all() {
     run_once bare "$bin/bare_window"
     run_once form "$bin/form_window"
-    run_once editor "$work/editor/scandeck"
+    run_once editor "$work/program/scandeck"
 }
 
 run_all
