@@ -1,5 +1,6 @@
 #include "ChannelDiscovery.h"
 
+#include "ChannelId.h"
 #include "ControllerLayout.h"
 #include "PciFunctionFiles.h"
 
@@ -225,19 +226,6 @@ Result<AtaChannel> freeOrRefused(const AtaChannel& channel) {
         return failure(refusalReason(channel));
     }
     return channel;
-}
-
-// "0000:00:01.1/1" split into the function's address and the channel number.
-std::optional<std::pair<std::string, unsigned>> parseChannelId(const std::string& id) {
-    const std::size_t slash = id.find('/');
-    if (slash == std::string::npos || !isPciAddress(id.substr(0, slash))) {
-        return std::nullopt;
-    }
-    const std::string number = id.substr(slash + 1);
-    if (number.size() != 1 || number[0] < '0' || number[0] > '9') {
-        return std::nullopt;
-    }
-    return std::make_pair(id.substr(0, slash), static_cast<unsigned>(number[0] - '0'));
 }
 
 Result<AtaChannel> checkDefaultChannel(const SysfsAccess& sysfs) {

@@ -10,10 +10,12 @@
 
 #include "BoundedWrite.h"
 #include "ChannelAccess.h"
+#include "ChannelId.h"
 #include "ChannelPorts.h"
 #include "KillTimer.h"
 #include "LiveSystem.h"
 #include "PortProtocol.h"
+#include "PortServe.h"
 #include "Privileges.h"
 #include "ProcessGuard.h"
 #include "ReasonLine.h"
@@ -27,9 +29,7 @@
 
 namespace {
 
-constexpr int kRefused = 1;
-constexpr int kProtocolBroken = 2;
-constexpr int kChannelLost = 3;
+using namespace scandeck::portprotocol;
 
 bool writeLine(int fd, const std::string& line) {
     const std::string text = line + "\n";
@@ -37,8 +37,8 @@ bool writeLine(int fd, const std::string& line) {
 }
 
 int refuse(const std::string& reason) {
-    writeLine(STDOUT_FILENO, "NO " + scandeck::reasonLine(reason));
-    return kRefused;
+    writeLine(STDOUT_FILENO, std::string(kRefusalPrefix) + scandeck::reasonLine(reason));
+    return kExitRefused;
 }
 
 struct Arguments {
@@ -52,7 +52,7 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
         arguments.list = true;
         return arguments;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--channel") == 0 && scandeck::isChannelIdText(argv[2])) {
+    if (argc == 3 && std::strcmp(argv[1], "--channel") == 0 && scandeck::isChannelId(argv[2])) {
         arguments.channel = argv[2];
         return arguments;
     }
@@ -65,19 +65,19 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
 int listChannels(scandeck::LiveSystem& system) {
     if (scandeck::Status dropped = system.dropAllRights(); !dropped) {
         writeLine(STDERR_FILENO, scandeck::reasonLine(dropped.error()));
-        return kRefused;
+        return kExitRefused;
     }
     const auto channels = scandeck::discoverChannels(system.sysfs());
     if (!channels) {
         writeLine(STDERR_FILENO, scandeck::reasonLine(channels.error()));
-        return kRefused;
+        return kExitRefused;
     }
     for (const auto& channel : *channels) {
         if (!writeLine(STDOUT_FILENO, scandeck::reasonLine(scandeck::channelListLine(channel)))) {
-            return kProtocolBroken;
+            return kExitProtocolBroken;
         }
     }
-    return 0;
+    return kExitDone;
 }
 
 int serve(scandeck::LiveSystem& system, const std::string& id) {
@@ -89,8 +89,8 @@ int serve(scandeck::LiveSystem& system, const std::string& id) {
     if (!access) {
         return refuse(access.error());
     }
-    if (!writeLine(STDOUT_FILENO, "OK")) {
-        return kProtocolBroken;
+    if (!writeLine(STDOUT_FILENO, std::string(kServingLine))) {
+        return kExitProtocolBroken;
     }
     std::unique_ptr<scandeck::PortSource> source;
     if (access->route == scandeck::PortRoute::Ports) {
@@ -115,16 +115,16 @@ int serve(scandeck::LiveSystem& system, const std::string& id) {
         scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, *source, recheck);
     switch (outcome.end) {
     case scandeck::ServeEnd::EndOfInput:
-        return 0;
+        return kExitDone;
     case scandeck::ServeEnd::BadRequest:
     case scandeck::ServeEnd::OutputFailed:
-        return kProtocolBroken;
+        return kExitProtocolBroken;
     case scandeck::ServeEnd::ChannelLost:
     case scandeck::ServeEnd::ReadFailed:
         break;
     }
     writeLine(STDERR_FILENO, scandeck::reasonLine(outcome.reason));
-    return kChannelLost;
+    return kExitStoppedServing;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The helper's request loop, fed through real pipes, with a register file that records reads.
 
-#include "PortProtocol.h"
+#include "PortServe.h"
 
 #include <algorithm>
 #include <chrono>

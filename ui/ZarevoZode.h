@@ -138,6 +138,9 @@ private:
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
     scandeck::PollCountdown m_pollCountdown;
+    /// What the run analysis keeps between polls, over switch-offs too; a new channel starts it
+    /// afresh.
+    scandeck::RunState m_run;
     /// Starts Timer1 for the next run of the poll interval, or stops it (disabled or 0 ms).
     void startTimer1Run();
     /// The register box that shows `box`.
@@ -164,6 +167,8 @@ private:
     void buildLogPageMenu();
     /// Whether the record's last line says that port access is off.
     bool m_recordSaidAccessOff = false;
+    /// What the record's first line names as polled: the channel or the simulated drive.
+    std::string recordedSource() const;
     /// Appends the poll to the record, when there is one; a failure is said once.
     void recordPoll(const scandeck::PollResult& result);
 };

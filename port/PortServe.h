@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoundedWrite.h"
+#include "PortProtocol.h"
 #include "PortSource.h"
 #include "Result.h"
 
@@ -10,19 +11,6 @@
 #include <string>
 
 namespace scandeck {
-
-/// The port helper's protocol on a socket pair, the helper's standard input and output. The
-/// helper first writes one text line, "OK" or "NO " and a reason; then each request is two bytes,
-/// a kind and a register offset, answered by one byte ('B', offsets 0-7) or by two bytes
-/// little-endian ('W', offset 0 only).
-namespace portprotocol {
-
-inline constexpr char kReadByte = 'B';         ///< request: the byte at an offset 0-7
-inline constexpr char kReadWord = 'W';         ///< request: the Data word, offset 0
-inline constexpr std::size_t kRequestSize = 2; ///< bytes in every request
-inline constexpr unsigned kLastOffset = 7;     ///< highest register offset of the channel
-
-} // namespace portprotocol
 
 /// Why the request loop ended.
 enum class ServeEnd {

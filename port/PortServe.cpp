@@ -1,4 +1,4 @@
-#include "PortProtocol.h"
+#include "PortServe.h"
 
 #include "ByteOrder.h"
 
