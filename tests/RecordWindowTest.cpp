@@ -145,7 +145,7 @@ TEST_F(RecordWindow, SaveLogAsWritesExactlyTheLogPagesText) {
         expire();
     }
     const QStringList lines = log()->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 5) << log()->toPlainText().toStdString();
+    ASSERT_EQ(lines.size(), 6) << log()->toPlainText().toStdString();
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(
         "Test 01 (ID = 00F5, \u0427\u0442\u0435\u043D\u0438\u0435 \u00FC) running.")));
 
@@ -275,9 +275,11 @@ TEST_F(RecordWindow, ARecordThatCannotBeWrittenIsSaidOnceAndMonitoringGoesOn) {
             .arg(record);
     EXPECT_EQ(boxes->errors, std::vector<QString>{message + QLatin1Char('.')});
     const QStringList lines = log()->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3) << log()->toPlainText().toStdString();
+    ASSERT_EQ(lines.size(), 4) << log()->toPlainText().toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - ") + message));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - Selfscan running!")));
+    EXPECT_TRUE(lines[3].endsWith(
+        QStringLiteral(" - Self-scan ended with Status 51 (DRDY DSC ERR) and Error 00")));
     EXPECT_FALSE(QFile::exists(record));
 }
 

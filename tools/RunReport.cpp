@@ -11,9 +11,7 @@ std::uint8_t byteAt(const scandeck::PolledLine& poll, std::uint16_t offset) {
     return static_cast<std::uint8_t>(poll.registers[offset] & 0xFFu);
 }
 
-// Collects the steps of the self-scan that is open: a poll with the status exactly "running"
-// shows its step in Sector Count; polls with any other status (busy, for one) show none, so
-// the step before them goes on.
+// Collects the steps of the self-scan that is open, as the analysis finds them.
 class SelfScanBuilder {
 public:
     explicit SelfScanBuilder(std::size_t firstPoll, bool startSeen) {
@@ -21,13 +19,7 @@ public:
         m_scan.startSeen = startSeen;
     }
 
-    void poll(std::size_t index, std::uint8_t status, std::uint8_t step) {
-        if (status != scandeck::kStatusRunning) {
-            return;
-        }
-        if (!m_scan.steps.empty() && m_scan.steps.back().step == step) {
-            return;
-        }
+    void step(std::size_t index, std::uint8_t step) {
         closeStep(index);
         m_scan.steps.push_back({step, index, index});
     }
@@ -67,33 +59,28 @@ scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> poll
     }
 
     std::optional<SelfScanBuilder> open;
+    RunState run;
     std::uint8_t prevStatus = 0; // as after switching monitoring on
     for (std::size_t i = 0; i < polls.size(); ++i) {
         const std::uint8_t status = byteAt(polls[i], taskfile::kStatus);
-        const std::uint8_t error = byteAt(polls[i], taskfile::kError);
-        if (i > 0 && prevStatus == kStatusRunning && isReadyStatus(status)) {
-            report.selfScans.push_back(open->finish(i, true));
+        const PollFindings found = analysePoll(prevStatus, polls[i].registers, run);
+        if (found.ended || found.overtaken) {
+            report.selfScans.push_back(open->finish(i, found.ended));
+            if (found.ended) {
+                report.selfScans.back().endStatus = found.endStatus;
+                report.selfScans.back().endError = found.endError;
+            }
             open.reset();
         }
-        if (status == kStatusRunning && (i == 0 || prevStatus != kStatusRunning)) {
-            const bool startSeen = i > 0 && isReadyStatus(prevStatus);
-            if (open && startSeen) {
-                report.selfScans.push_back(open->finish(i, false));
-                open.reset();
-            }
-            if (!open) {
-                open.emplace(i, startSeen);
-            }
+        if (found.started || found.foundRunning) {
+            open.emplace(i, found.started);
         }
-        if (open) {
-            open->poll(i, status, byteAt(polls[i], taskfile::kSectorCount));
+        if (found.newStep) {
+            open->step(i, *found.step);
         }
-
-        if (i > 0) {
-            const std::uint8_t prevError = byteAt(polls[i - 1], taskfile::kError);
-            if (error != prevError) {
-                report.errorChanges.push_back({i, prevError, error});
-            }
+        if (found.errorChange) {
+            report.errorChanges.push_back(
+                {i, found.errorChange->from, found.errorChange->to, found.errorChange->step});
         }
         if (report.statusRuns.empty() || report.statusRuns.back().status != status) {
             report.statusRuns.push_back({i, i + 1, status});

@@ -2,9 +2,11 @@
 
 #include "PollLines.h"
 #include "Result.h"
+#include "RunAnalysis.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,9 @@ struct StepRun {
     std::size_t endPoll = 0;
 };
 
-/// One self-scan, recognised as the monitor does: it starts where the status changes from
-/// ready to running (0x10) and ends where it changes from running back to ready.
+/// One self-scan, recognised by the rule the monitor logs by (analysePoll): it starts where the
+/// status changes from ready to running (0x10) and ends where it changes from running back to
+/// ready.
 struct SelfScan {
     /// Index of the first poll of the run.
     std::size_t firstPoll = 0;
@@ -32,6 +35,9 @@ struct SelfScan {
     /// Whether the change back to ready was seen; otherwise the record ends, or the next
     /// self-scan starts, before it.
     bool endSeen = false;
+    /// Status and Error of the poll that ends it, when its end was seen.
+    std::uint8_t endStatus = 0;
+    std::uint8_t endError = 0;
     /// The steps in the order they ran; a step that runs again is listed again.
     std::vector<StepRun> steps;
 };
@@ -42,6 +48,8 @@ struct ErrorChange {
     std::size_t poll = 0;
     std::uint8_t from = 0;
     std::uint8_t to = 0;
+    /// The step of the self-scan it came in; none outside a self-scan, as the monitor logs it.
+    std::optional<std::uint8_t> step;
 };
 
 /// Polls in a row with the same status.

@@ -2,7 +2,8 @@
 
 #include "EscapedText.h"
 #include "JsonText.h"
-#include "MonitorPoll.h"
+#include "RegisterBits.h"
+#include "RunAnalysis.h"
 #include "WordText.h"
 
 #include <algorithm>
@@ -107,15 +108,20 @@ std::string reportText(const RunReport& report, const std::string& recordName,
         out += "Self-scan " + std::to_string(i + 1) + ": " + startText(report, scan) + ", " +
                endText(report, scan) + ", ran " + (cutByRecord(report, scan) ? "at least " : "") +
                durationText(report.msBetween(scan.firstPoll, scan.endPoll)) + '\n';
+        if (scan.endSeen) {
+            out += "  Ended " + scandeck::selfScanEndVerdict(scan.endStatus, scan.endError) + '\n';
+        }
         appendSteps(out, report, scan, names);
     }
     const std::uint8_t firstError = errorAt(report, 0);
     out += "Error register: " + scandeck::byteToText(firstError) + bitsInParentheses(firstError) +
            (report.errorChanges.empty() ? " throughout\n" : " at the first poll\n");
     for (const ErrorChange& change : report.errorChanges) {
+        // The step of the self-scan it came in, as the log names it; blank outside one.
+        const std::string step = change.step ? "step " + scandeck::byteToText(*change.step) : "";
         out += withoutTrailingBlanks("  " + clockText(timeOf(report, change.poll)) + "  " +
                                      scandeck::byteToText(change.from) + " -> " +
-                                     scandeck::byteToText(change.to) + "  " +
+                                     scandeck::byteToText(change.to) + "  " + padded(step, 9) +
                                      scandeck::errorBitNames(change.to)) +
                '\n';
     }
@@ -139,7 +145,10 @@ std::string reportJson(const RunReport& report, const std::string& recordName,
         out += "{\"started\":" + time(scan.firstPoll) +
                ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
                ",\"ended\":" + time(scan.endPoll) +
-               ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
+               ",\"endSeen\":" + (scan.endSeen ? "true" : "false") + ",\"endStatus\":" +
+               (scan.endSeen ? jsonString(scandeck::byteToText(scan.endStatus)) : "null") +
+               ",\"endError\":" +
+               (scan.endSeen ? jsonString(scandeck::byteToText(scan.endError)) : "null") +
                ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
                ",\"steps\":[";
         for (std::size_t k = 0; k < scan.steps.size(); ++k) {
@@ -167,7 +176,8 @@ std::string reportJson(const RunReport& report, const std::string& recordName,
         out += "{\"time\":" + time(change.poll) +
                ",\"from\":" + jsonString(scandeck::byteToText(change.from)) +
                ",\"to\":" + jsonString(scandeck::byteToText(change.to)) +
-               ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) + "}";
+               ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) + ",\"step\":" +
+               (change.step ? jsonString(scandeck::byteToText(*change.step)) : "null") + "}";
     }
     out += "]}}\n";
     return out;

@@ -142,6 +142,9 @@ private:
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
     scandeck::PollCountdown m_pollCountdown;
+    /// What the run analysis keeps between polls, over switch-offs too; a new channel starts it
+    /// afresh.
+    scandeck::RunState m_run;
     /// Starts Timer1 for the next run of the poll interval, or stops it (disabled or 0 ms).
     void startTimer1Run();
     /// The register box that shows `box`.

@@ -65,7 +65,7 @@ void TZarevoZodeWork::Timer1Timer() {
     const scandeck::PollResult result = scandeck::runPoll(
         *m_services.port, BasePort,
         {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()}, m_table,
-        {CurState, PrevState, PrevStep});
+        {CurState, PrevState, PrevStep, m_run});
     applyPoll(result);
     showPortAccess();
     recordPoll(result);
@@ -193,6 +193,7 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
         // Another channel is another drive: its first poll compares with nothing, as after
         // switching on.
         PrevState = 0;
+        m_run = {};
         restartPortAccess();
         if (ui.MonOnOff->isChecked()) {
             showPortAccess();
