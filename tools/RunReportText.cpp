@@ -50,14 +50,37 @@ std::string endText(const RunReport& report, const SelfScan& scan) {
     if (scan.endSeen) {
         return "ended " + when;
     }
+    if (scan.editorClosed) {
+        return "still running when the editor was closed, " + when;
+    }
     return scan.endPoll + 1 == report.polls.size() ? "still running at the last poll, " + when
                                                    : "not ended when the next one started, " + when;
 }
 
-// Cut off by the record's first or last poll, the run may have lasted longer.
+// Cut off by the record's first or last poll or by the editor's end, the run may have lasted
+// longer.
 bool cutByRecord(const RunReport& report, const SelfScan& scan) {
-    return (!scan.startSeen && scan.firstPoll == 0) ||
+    return (!scan.startSeen && scan.firstPoll == 0) || scan.editorClosed ||
            (!scan.endSeen && scan.endPoll + 1 == report.polls.size());
+}
+
+const char* byText(scandeck::SwitchedBy by) {
+    return by == scandeck::SwitchedBy::Edit ? "Edit" : "the user";
+}
+
+// "  09:20:01.000 to 09:22:13.000 (0:02:12.000), off by Edit, on by the user"
+std::string gapLine(const MonitoringGap& gap) {
+    std::string line = "  " + clockText(gap.off);
+    if (gap.on) {
+        line += " to " + clockText(*gap.on) + " (" +
+                durationText(std::max<std::int64_t>(0, gap.on->epochMs - gap.off.epochMs)) + ")";
+    }
+    line += std::string(", off by ") + byText(gap.offBy);
+    if (gap.on) {
+        return line + ", on by " + byText(gap.onBy) + '\n';
+    }
+    return line + (gap.editorClosed ? ", the editor closed before it was on again\n"
+                                    : ", not on again in the record\n");
 }
 
 std::string bitsInParentheses(std::uint8_t error) {
@@ -113,6 +136,12 @@ std::string reportText(const RunReport& report, const std::string& recordName,
         }
         appendSteps(out, report, scan, names);
     }
+    if (!report.gaps.empty()) {
+        out += "Monitoring switched off:\n";
+        for (const MonitoringGap& gap : report.gaps) {
+            out += gapLine(gap);
+        }
+    }
     const std::uint8_t firstError = errorAt(report, 0);
     out += "Error register: " + scandeck::byteToText(firstError) + bitsInParentheses(firstError) +
            (report.errorChanges.empty() ? " throughout\n" : " at the first poll\n");
@@ -145,7 +174,8 @@ std::string reportJson(const RunReport& report, const std::string& recordName,
         out += "{\"started\":" + time(scan.firstPoll) +
                ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
                ",\"ended\":" + time(scan.endPoll) +
-               ",\"endSeen\":" + (scan.endSeen ? "true" : "false") + ",\"endStatus\":" +
+               ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
+               ",\"editorClosed\":" + (scan.editorClosed ? "true" : "false") + ",\"endStatus\":" +
                (scan.endSeen ? jsonString(scandeck::byteToText(scan.endStatus)) : "null") +
                ",\"endError\":" +
                (scan.endSeen ? jsonString(scandeck::byteToText(scan.endError)) : "null") +
@@ -166,6 +196,18 @@ std::string reportJson(const RunReport& report, const std::string& recordName,
             out += "}";
         }
         out += "]}";
+    }
+    out += "],\"gaps\":[";
+    for (std::size_t i = 0; i < report.gaps.size(); ++i) {
+        const MonitoringGap& gap = report.gaps[i];
+        const auto by = [](scandeck::SwitchedBy who) {
+            return jsonString(who == scandeck::SwitchedBy::Edit ? "Edit" : "user");
+        };
+        out += (i > 0 ? "," : "");
+        out += "{\"off\":" + jsonString(recordTimeText(gap.off)) + ",\"offBy\":" + by(gap.offBy) +
+               ",\"on\":" + (gap.on ? jsonString(recordTimeText(*gap.on)) : "null") +
+               ",\"onBy\":" + (gap.on ? by(gap.onBy) : "null") +
+               ",\"editorClosed\":" + (gap.editorClosed ? "true" : "false") + "}";
     }
     out +=
         "],\"errorRegister\":{\"first\":" + jsonString(scandeck::byteToText(errorAt(report, 0))) +

@@ -3,6 +3,7 @@
 #include "ModuleIo.h"
 #include "MonitorPoll.h"
 #include "PollInterval.h"
+#include "RecordNotes.h"
 #include "ScriptTable.h"
 #include "ScriptTableModel.h"
 #include "Services.h"
@@ -175,6 +176,13 @@ private:
     std::string recordedSource() const;
     /// Appends the poll to the record, when there is one; a failure is said once.
     void recordPoll(const scandeck::PollResult& result);
+    /// Who switches monitoring at this moment: the Edit command while it switches it off.
+    scandeck::SwitchedBy m_monitoringSwitchedBy = scandeck::SwitchedBy::User;
+    /// Notes in the record, when there is one, that monitoring was switched on or off and who
+    /// did it, so that the record's gaps are explained.
+    void recordSwitch(bool on);
+    /// Says the record's failure, once: the writer stops at its first.
+    void sayIfNotRecorded(const scandeck::Status& written);
 };
 
 /// The one main window, for the windows and code outside its own handlers.

@@ -26,9 +26,11 @@ void TZarevoZodeWork::MonOnOffClick() {
         }
         showPortAccess();
         setTimer1Enabled(true);
+        recordSwitch(true);
         return;
     }
     setTimer1Enabled(false);
+    recordSwitch(false);
     for (QLineEdit* box : {ui.WinData, ui.WinErr, ui.WinStep, ui.WinTest, ui.WinCL, ui.WinCH,
                            ui.WinEmpty, ui.WinState}) {
         box->clear();
