@@ -207,7 +207,8 @@ editor)
         $probe --as-user exec /opt/scandeck-editor-run $log 300 --record $record \
         >/tmp/editor.out 2>&1 &
     editor=$!
-    polls() { grep -c '^[0-9]' $record 2>/dev/null || echo 0; }
+    # A count of 0 even while there is no record yet.
+    polls() { cat $record 2>/dev/null | grep -c '^[0-9]'; }
     waited=0
     while [ "$(polls)" -lt 3 ] && [ $waited -lt 200 ] && kill -0 $editor 2>/dev/null; do
         sleep 1
