@@ -18,8 +18,7 @@ namespace scandeck {
 
 std::string recordHeaderLine(const RecordHeader& header) {
     return "# ScanDeck record: " + header.source + ", interval " +
-           std::to_string(header.intervalMs) +
-           " ms; time Status Head CylHigh CylLow SecNum SecCount Error Data\n";
+           std::to_string(header.intervalMs) + " ms; time " + registerColumnNames() + "\n";
 }
 
 std::string recordPollLine(std::chrono::system_clock::time_point instant,
