@@ -194,12 +194,12 @@ Result<std::vector<PolledLine>> parsePollLines(std::string_view text) {
         if (!header) {
             return failure("line " + std::to_string(lineNumber) + ": " + header.error());
         }
-        if (*header) {
-            columns = std::move(**header);
+        if (header->has_value()) {
+            columns = *std::move(header).value();
             continue;
         }
         line = line.substr(0, line.find('#'));
-        // One field more than a line of these columns holds tells a long line from a right one.
+        // Fields past these columns and the time are only counted, for the message.
         const std::size_t count = splitFields(line, fields, columns.size() + 2);
         if (count == 0) {
             continue;
