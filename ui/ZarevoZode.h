@@ -99,6 +99,10 @@ protected:
 private:
     /// Runs `handler` so that no exception leaves it: a failure shows the standard error box.
     void guarded(void (TZarevoZodeWork::*handler)());
+    /// The list's mouse events on its rows' viewport: selection beside the rows, click, edit.
+    void listViewportEvent(const QEvent& event);
+    /// The list's key events; true when the event is used up (Space toggles the mark).
+    bool listKeyEvent(const QEvent& event);
 
     // The steps of the constructor, in their order.
     /// Registers the resources and the messages' plural forms and gives the application the
@@ -118,6 +122,8 @@ private:
     void initialiseFields();
     /// Connects the controls, the menu and Timer1 to their handlers.
     void connectHandlers();
+    /// Has the list drawn anew whenever the catalogue file changes (after FormCreate).
+    void watchCatalogue();
 
     /// The list's row colour: the catalogue's colour of the row's ID; a colour that cannot be
     /// read is told in the standard error box once, after the paint that met it.
@@ -135,6 +141,13 @@ private:
     std::unique_ptr<ScriptTableModel> m_model;
     QMenu* PopupMenu1 = nullptr;
     QTimer* Timer1 = nullptr;
+
+    // Modules (ZarevoZodeFiles.cpp).
+    /// Folder of the last module loaded or saved in this run; empty before the first.
+    QString m_moduleFolder;
+    /// Where the save dialog opens: the program's folder when the user may write there, else
+    /// the folder of the last module loaded or saved, else the home folder.
+    QString moduleSaveFolder() const;
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;

@@ -1,3 +1,4 @@
+#include "ChecksumFamilies.h"
 #include "ErrorBox.h"
 #include "ModuleFile.h"
 #include "ModuleImage.h"
@@ -6,7 +7,9 @@
 #include "ModuleVerify.h"
 #include "ZarevoZode.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -23,13 +26,8 @@ QString saveFilter() {
 
 // The family of the CPUType item whose text the field shows; any other text is no family.
 scandeck::CpuFamily familyShown(const QString& text) {
-    if (text == QLatin1String("Poker/Ardent")) {
-        return scandeck::CpuFamily::PokerArdent;
-    }
-    if (text == QLatin1String("DSP")) {
-        return scandeck::CpuFamily::Dsp;
-    }
-    return scandeck::CpuFamily::None;
+    const scandeck::ChecksumFamily* family = scandeck::familyInWindow(text.toStdString());
+    return family == nullptr ? scandeck::CpuFamily::None : family->family;
 }
 
 QString rowsNotSavedText(int dropped) {
@@ -71,6 +69,7 @@ void TZarevoZodeWork::Fromfile1Click() {
         m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
         return;
     }
+    m_moduleFolder = QFileInfo(fileName).absolutePath();
     ui.VersionSelf->setText(QString::fromStdString(outcome->versionText));
     const QString checksums = QString::fromStdString(checksumLine(*read));
     AddToLog(checksums);
@@ -78,11 +77,20 @@ void TZarevoZodeWork::Fromfile1Click() {
     ui.VersionSelf->setToolTip(checksums);
 }
 
+QString TZarevoZodeWork::moduleSaveFolder() const {
+    // The program's folder, as designed, where the user may write there; once installed, no
+    // user can.
+    if (QFileInfo(m_services.executableDir).isWritable()) {
+        return m_services.executableDir;
+    }
+    return m_moduleFolder.isEmpty() ? QDir::homePath() : m_moduleFolder;
+}
+
 void TZarevoZodeWork::Tofile1Click() {
     if (m_table.selectedIndex() < 0) {
         return;
     }
-    const QString fileName = m_services.files->chooseSaveFile(this, m_services.executableDir,
+    const QString fileName = m_services.files->chooseSaveFile(this, moduleSaveFolder(),
                                                               saveFilter(), QStringLiteral("bin"));
     if (fileName.isEmpty()) {
         return;
@@ -98,6 +106,7 @@ void TZarevoZodeWork::Tofile1Click() {
                          .arg(fileName, QString::fromLocal8Bit(written.error().c_str())));
         return;
     }
+    m_moduleFolder = QFileInfo(fileName).absolutePath();
     const int dropped = m_table.rowCount() - static_cast<int>(scandeck::layout::kMaxEntries);
     if (dropped > 0) {
         m_services.messages->showMessage(this, rowsNotSavedText(dropped));
