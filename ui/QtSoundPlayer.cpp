@@ -1,12 +1,11 @@
 #include "QtSoundPlayer.h"
 
 #include "SoundEffects.h"
+#include "SoundModuleFile.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <dlfcn.h>
 #include <iostream>
 #include <utility>
 
@@ -19,10 +18,6 @@ QString findSoundFile(const QString& bareName, const QString& workingDir,
         }
     }
     return {};
-}
-
-QString soundModuleBeside(const QString& executableDir) {
-    return QDir::cleanPath(executableDir + QStringLiteral("/../lib/libscandeck-sound.so"));
 }
 
 QtSoundPlayer::QtSoundPlayer(QString executableDir, QString moduleFile, std::function<void()> beep)
@@ -56,14 +51,12 @@ bool QtSoundPlayer::loadModule() {
         return false;
     }
     // Never closed: the players it makes live until the end of the program.
-    void* module = dlopen(QFile::encodeName(m_moduleFile).constData(), RTLD_NOW | RTLD_LOCAL);
-    void* factory = module != nullptr ? dlsym(module, kSoundEffectsFactoryName) : nullptr;
+    std::string reason;
+    const SoundEffectsFactory factory = loadSoundEffectsFactory(m_moduleFile, reason);
     if (factory == nullptr) {
-        const char* reason = dlerror();
-        std::cerr << "scandeck: sounds are off, beeping instead: "
-                  << (reason != nullptr ? reason : "the sound module has no player") << '\n';
+        std::cerr << "scandeck: sounds are off, beeping instead: " << reason << '\n';
         return false;
     }
-    m_effects.reset(reinterpret_cast<SoundEffectsFactory>(factory)());
+    m_effects.reset(factory());
     return true;
 }

@@ -6,6 +6,7 @@
 #include "ConversionError.h"
 #include "ErrorBox.h"
 #include "EventLogLine.h"
+#include "FilePathText.h"
 #include "ListSelectionSync.h"
 #include "LogTimeText.h"
 #include "ScanDeckResources.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -334,7 +334,7 @@ void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
 
 void TZarevoZodeWork::FormCreate() {
     TestsIni = std::make_unique<scandeck::TestCatalogue>(
-        QFile::encodeName(m_services.executableDir + IniFileName).toStdString());
+        filePathText(m_services.executableDir + IniFileName));
     m_services.port->OpenDriver();
 }
 

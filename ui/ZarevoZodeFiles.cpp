@@ -1,12 +1,11 @@
 #include "ErrorBox.h"
+#include "FilePathText.h"
 #include "ModuleFile.h"
 #include "ModuleImage.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
 #include "ZarevoZode.h"
-
-#include <QFile>
 
 namespace {
 
@@ -58,7 +57,7 @@ void TZarevoZodeWork::Fromfile1Click() {
     }
     AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
     const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(
-        QFile::encodeName(fileName).toStdString(), scandeck::layout::kScanReachBytes);
+        filePathText(fileName), scandeck::layout::kScanReachBytes);
     if (!read) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot read the file %1: %2")
@@ -91,7 +90,7 @@ void TZarevoZodeWork::Tofile1Click() {
     const std::vector<std::uint8_t> image =
         scandeck::BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText()));
     const scandeck::Status written =
-        scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(), image);
+        scandeck::writeFileSafely(filePathText(fileName), image);
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")

@@ -1,5 +1,6 @@
 // Keeping a run: the Log page saved as a text file, and the record of every poll.
 #include "ErrorBox.h"
+#include "FilePathText.h"
 #include "LogPageMenu.h"
 #include "ModuleFile.h"
 #include "PollRecordWriter.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -38,7 +38,7 @@ void TZarevoZodeWork::SaveLogAsClick() {
     }
     const QByteArray text = logFileBytes(*ui.ListLog);
     const scandeck::Status written =
-        scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(),
+        scandeck::writeFileSafely(filePathText(fileName),
                                   std::vector<std::uint8_t>(text.begin(), text.end()));
     if (!written) {
         showErrorBox(*m_services.messages, this,
@@ -73,7 +73,7 @@ void TZarevoZodeWork::recordPoll(const scandeck::PollResult& result) {
     }
     const QString message =
         QStringLiteral("Cannot write the record %1: %2; monitoring goes on without it")
-            .arg(QFile::decodeName(m_services.record->path().c_str()),
+            .arg(filePathFromText(m_services.record->path()),
                  QString::fromLocal8Bit(written.error().c_str()));
     AddToLog(message);
     showErrorBox(*m_services.messages, this, message);

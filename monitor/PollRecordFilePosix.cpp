@@ -1,0 +1,61 @@
+// The record file's system calls on POSIX systems.
+#include "PollRecordWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scandeck {
+
+Status PollRecordWriter::open() {
+    // A device or FIFO is refused before it is opened: a FIFO would hold the window until a
+    // reader comes, and O_NONBLOCK keeps that so should one appear in between.
+    struct stat info {};
+    if (::stat(m_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return stop("Not a regular file");
+    }
+    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (m_fd < 0) {
+        return stop(std::strerror(errno));
+    }
+    if (::fstat(m_fd, &info) != 0) {
+        return stop(std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return stop("Not a regular file");
+    }
+    return {};
+}
+
+Status PollRecordWriter::writeAll(const std::string& text) {
+    const off_t lineStart = ::lseek(m_fd, 0, SEEK_END);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(m_fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            // A line cut short (a full disk) would make the whole record unreadable. The
+            // record stops either way, so a failed cut has nothing more to report.
+            if (done > 0 && lineStart >= 0) {
+                [[maybe_unused]] const int cut = ::ftruncate(m_fd, lineStart);
+            }
+            return stop(std::strerror(error));
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+void PollRecordWriter::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+} // namespace scandeck
