@@ -9,6 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/CatalogueBesideEditor.cmake)
 
 install(TARGETS scandeck-tool RUNTIME DESTINATION .)
 if(TARGET scandeck)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
     install(TARGETS scandeck RUNTIME DESTINATION .)
     install(TARGETS scandeck_sound LIBRARY DESTINATION .)
     install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>

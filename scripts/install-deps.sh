@@ -20,7 +20,7 @@ test_packages=(
 # Qt's source comes through apt-get source, which unpacks with dpkg-source (dpkg-dev).
 windows_packages=(
     "${run_packages[@]}"
-    g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
     googletest dpkg-dev xvfb xauth xdotool
 )
 

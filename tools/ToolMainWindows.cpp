@@ -8,10 +8,11 @@
 #include <fcntl.h>
 #include <io.h>
 #include <iostream>
-#include <shellapi.h>
 #include <string>
 #include <vector>
 #include <windows.h>
+// shellapi.h needs windows.h before it.
+#include <shellapi.h>
 
 int main() {
     for (FILE* stream : {stdin, stdout, stderr}) {
