@@ -1,10 +1,13 @@
 // The record file's system calls on POSIX systems.
 #include "PollRecordWriter.h"
 
+#include "KernelFileSystems.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace scandeck {
@@ -16,6 +19,14 @@ Status PollRecordWriter::open() {
     if (::stat(m_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         return stop("Not a regular file");
     }
+    // A kernel's file is refused before it is opened, and the file opened is checked again
+    // before the first byte, since a write there changes the running system.
+    struct statfs fileSystem {};
+    if (::statfs(m_path.c_str(), &fileSystem) == 0) {
+        if (const char* name = kernelFileSystemName(fileSystem)) {
+            return stop(kernelFileSystemReason(name));
+        }
+    }
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
     if (m_fd < 0) {
         return stop(std::strerror(errno));
@@ -25,6 +36,12 @@ Status PollRecordWriter::open() {
     }
     if (!S_ISREG(info.st_mode)) {
         return stop("Not a regular file");
+    }
+    if (::fstatfs(m_fd, &fileSystem) != 0) {
+        return stop(std::strerror(errno));
+    }
+    if (const char* name = kernelFileSystemName(fileSystem)) {
+        return stop(kernelFileSystemReason(name));
     }
     return {};
 }

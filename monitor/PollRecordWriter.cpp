@@ -8,7 +8,7 @@
 namespace scandeck {
 
 std::string recordHeaderLine(const RecordHeader& header) {
-    return "# ScanDeck record: channel " + header.channel + ", interval " +
+    return "# ScanDeck record: " + header.source + ", interval " +
            std::to_string(header.intervalMs) +
            " ms; time Status Head CylHigh CylLow SecNum SecCount Error Data\n";
 }

@@ -8,7 +8,7 @@
 #   usage: scripts/emulated-ata-test.sh BIN_DIR
 #   BIN_DIR holds scandeck-ports, scandeck-portprobe and scandeck-nofile (e.g. build/dev/bin).
 #
-# Three boots. Where the helper runs as an ordinary user, it is a copy with the package's file
+# Four boots. Where the helper runs as an ordinary user, it is a copy with the package's file
 # capabilities (cap_dac_read_search,cap_sys_rawio+ep), so its rights are those of an install.
 #  main: a `pc` machine (i440FX + PIIX) with disks as primary and secondary master. While the
 #    channels are free: `--list` shows them free and leaves its input alone; the protocol with
@@ -16,10 +16,13 @@
 #    the primary. Then ata_piix is loaded under a serving helper, which must answer nothing
 #    more and end; `--list` shows the channels driven; the helper refuses both, and also when
 #    started with a limit of 4, 5, 6 or 8 open files.
+#  stopped: the same machine with four processors; a helper flooded with requests is stopped at
+#    a random moment, ata_piix comes, and the helper, continued seconds later, must answer
+#    nothing more and be gone; round after round (SCANDECK_STOPPED_ROUNDS, 20 by default).
 #  lockdown: the same machine booted with lockdown=integrity, where ioperm is refused: the
 #    helper reads Status 50 through the resource file and holds no right.
 #  q35: a `q35` machine, whose AHCI controller `--list` shows as unsupported.
-# Every case that cannot run fails the script.
+# SCANDECK_GUESTS="stopped q35" boots only those. Every case that cannot run fails the script.
 set -euo pipefail
 
 fail() {
@@ -101,8 +104,10 @@ done
 
 cat >"$root/bin/load-ata-piix" <<'GUEST'
 #!/bin/busybox sh
-# Loads ata_piix and waits until it drives the PIIX IDE function.
+# Loads ata_piix (and what it needs, where not loaded yet) and waits until it drives the PIIX
+# IDE function.
 for module in scsi_common scsi_mod libata ata_piix; do
+    [ -d "/sys/module/$module" ] && continue
     insmod "/modules/$module.ko" || { echo "insmod $module failed"; exit 1; }
 done
 for i in 1 2 3 4 5 6 7 8 9 10; do
@@ -114,6 +119,21 @@ exit 1
 GUEST
 chmod +x "$root/bin/load-ata-piix"
 
+cat >"$root/bin/free-ata-piix" <<'GUEST'
+#!/bin/busybox sh
+# Unloads ata_piix, if it is there, and waits until the PIIX IDE function has no driver.
+if [ -d /sys/module/ata_piix ]; then
+    rmmod ata_piix || { echo "rmmod ata_piix failed"; exit 1; }
+fi
+for i in 1 2 3 4 5 6 7 8 9 10; do
+    [ -e /sys/bus/pci/devices/0000:00:01.1/driver ] || exit 0
+    sleep 1
+done
+echo "0000:00:01.1 still has a driver"
+exit 1
+GUEST
+chmod +x "$root/bin/free-ata-piix"
+
 cat >"$root/init" <<'GUEST'
 #!/bin/busybox sh
 /bin/busybox --install -s /bin
@@ -122,6 +142,8 @@ mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mount -t securityfs securityfs /sys/kernel/security
 boot=$(sed -n 's/.*scandeck\.boot=\([a-z0-9]*\).*/\1/p' /proc/cmdline)
+stopped_rounds=$(sed -n 's/.*scandeck\.rounds=\([0-9]*\).*/\1/p' /proc/cmdline)
+stopped_seconds=$(sed -n 's/.*scandeck\.stop=\([0-9]*\).*/\1/p' /proc/cmdline)
 echo "SCANDECK-GUEST up: $boot"
 for device in /sys/bus/pci/devices/*; do
     driver=$(readlink "$device/driver" 2>/dev/null)
@@ -155,6 +177,13 @@ main)
     for limit in 4 5 6 8; do
         $probe --as-user refused "nofile-$limit" "" /bin/scandeck-nofile $limit $capped
     done
+    ;;
+stopped)
+    echo "== a helper stopped between its check and its read"
+    echo "clock source: $(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
+    echo "cpus: $(grep -c ^processor /proc/cpuinfo)"
+    $probe --as-user stopped "$stopped_rounds" "$stopped_seconds" /bin/load-ata-piix \
+        /bin/free-ata-piix $capped
     ;;
 lockdown)
     echo "== kernel locked down"
@@ -199,15 +228,18 @@ show_console() {
 # Boots one guest under software emulation (KVM is not always there, and nested KVM can hang)
 # and checks its verdicts. usage: boot NAME MACHINE SECONDS "EXTRA KERNEL ARGS" "VERDICTS" DRIVE...
 failed=0
+guests=${SCANDECK_GUESTS:-main stopped lockdown q35}
 boot() {
     local name=$1 machine=$2 seconds=$3 append=$4 verdicts=$5
     shift 5
+    [[ " $guests " == *" $name "* ]] || return 0
     local console="$work/$name.console"
     local drives=()
     for image in "$@"; do
         drives+=(-drive "$image")
     done
     timeout "$seconds" qemu-system-x86_64 -machine "$machine" -accel tcg -m 256 \
+        -smp "${guest_cpus:-1}" \
         -kernel "$vmlinuz" -initrd "$work/initrd.gz" \
         -append "console=ttyS0 panic=-1 loglevel=3 scandeck.boot=$name $append" \
         "${drives[@]}" \
@@ -247,6 +279,13 @@ boot main pc 240 "" \
     "list-free protocol-poll protocol reader channel0 recheck list-driven driver channel0-driven
      nofile-4 nofile-5 nofile-6 nofile-8" \
     "$primary" "$secondary"
+# Four processors and a clock source that the helper reads through a system call, as on many PCs
+# of the IDE years, give a stop between a check and a read its best chance.
+stopped_rounds=${SCANDECK_STOPPED_ROUNDS:-20}
+stopped_seconds=4
+guest_cpus=4 boot stopped pc $((120 + stopped_rounds * (stopped_seconds + 8))) \
+    "clocksource=acpi_pm scandeck.rounds=$stopped_rounds scandeck.stop=$stopped_seconds" \
+    "stopped" "$primary" "$secondary"
 boot lockdown pc 120 "lockdown=integrity" "lockdown-on lockdown lockdown-root" "$secondary"
 boot q35 q35 120 "" "ahci"
 

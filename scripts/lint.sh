@@ -14,7 +14,7 @@ fi
 # The forms' headers are generated: a clean tree has them only after a build.
 cmake --build "$build_dir" --target scandeck_ui_autogen >/dev/null 2>&1 || true
 
-folders='app|script|monitor|ui|sound|resources|helper|tools|examples|tests|bench|fuzz'
+folders='app|script|port|monitor|ui|sound|resources|helper|tools|examples|tests|bench|fuzz'
 mapfile -t sources < <(git ls-files -- '*.cpp' '*.h' | grep -E "^($folders)/")
 
 echo "== clang-format: ${#sources[@]} files"

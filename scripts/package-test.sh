@@ -76,6 +76,7 @@ expected=(
     "-rw-r--r-- .$prefix/lib/libscandeck-sound.so"
     "-rw-r--r-- .$catalogue"
     "-rw-r--r-- .$prefix/examples/example-module.bin"
+    "-rw-r--r-- .$prefix/examples/selfscan-with-error.txt"
     "lrwxrwxrwx ./usr/bin/scandeck -> $prefix/bin/scandeck"
     "-rw-r--r-- ./usr/share/applications/scandeck.desktop"
     "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/scandeck.svg"
@@ -232,6 +233,8 @@ done
 step "installed tool reads the installed example"
 "$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
     fail "scandeck-tool does not verify the example module"
+"$prefix/bin/scandeck-tool" simulate --scenario "$prefix/examples/selfscan-with-error.txt" \
+    </dev/null >/dev/null || fail "scandeck-tool does not play the example scenario"
 
 # --- the installed editor starts; it is ended after 5 s, monitoring never switched on
 step "installed editor starts (offscreen)"
@@ -340,6 +343,7 @@ if [[ $built_here -eq 1 ]]; then
     {
         printf '%s\n' ./bin/DEDIrazud.ini ./bin/scandeck ./bin/scandeck-ports ./bin/scandeck-tool
         printf '%s\n' ./lib/libscandeck-sound.so ./examples/example-module.bin
+        printf '%s\n' ./examples/selfscan-with-error.txt
         printf '%s\n' ./share/applications/scandeck.desktop
         printf '%s\n' ./share/icons/hicolor/scalable/apps/scandeck.svg
         for size in "${icon_sizes[@]}"; do

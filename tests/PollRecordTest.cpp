@@ -165,7 +165,7 @@ TEST(PollRecordWriter, WritesAHeaderThenOneLinePerPollThatReadsBack) {
             registers[7] = step == 0 ? 0x50 : 0x10;
             registers[2] = step;
             registers[0] = step == 2 ? 0xBEEF : 0;
-            ASSERT_TRUE(writer.append(registers, {"0x170", 1000}).ok());
+            ASSERT_TRUE(writer.append(registers, {"channel 0x170", 1000}).ok());
         }
     }
     const std::string expected =
@@ -178,7 +178,7 @@ TEST(PollRecordWriter, WritesAHeaderThenOneLinePerPollThatReadsBack) {
 
     // A second run appends to the record with a header of its own.
     scandeck::PollRecordWriter again(path, clock);
-    ASSERT_TRUE(again.append(RegisterRow{}, {"0x170", 250}).ok());
+    ASSERT_TRUE(again.append(RegisterRow{}, {"channel 0x170", 250}).ok());
     const std::string text = textOf(path);
     EXPECT_EQ(text.substr(0, expected.size()), expected);
     EXPECT_EQ(text.substr(expected.size()),
@@ -200,23 +200,28 @@ TEST(PollRecordWriter, AFileThatCannotBeWrittenFailsOnceThenTheWriterStops) {
         {folder.file("gone/run.txt"), "No such file or directory"},
         {folder.path().string(), "Is a directory"},
         {fifo, "Not a regular file"},
+        // A write to it would rename this test program.
+        {"/proc/self/comm", "Is on the kernel's proc file system, not a regular file"},
+        {"/sys/kernel/uevent_seqnum", "Is on the kernel's sysfs file system, not a regular file"},
     };
+    const auto name = testing_files::readBytes("/proc/self/comm");
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         scandeck::PollRecordWriter writer(path);
-        const scandeck::Status first = writer.append(RegisterRow{}, {"0x170", 1000});
+        const scandeck::Status first = writer.append(RegisterRow{}, {"channel 0x170", 1000});
         ASSERT_FALSE(first.ok());
         EXPECT_EQ(first.error(), reason);
         EXPECT_TRUE(writer.stopped());
-        EXPECT_TRUE(writer.append(RegisterRow{}, {"0x170", 1000}).ok()) << "said only once";
+        EXPECT_TRUE(writer.append(RegisterRow{}, {"channel 0x170", 1000}).ok()) << "said only once";
     }
+    EXPECT_EQ(testing_files::readBytes("/proc/self/comm"), name);
 }
 
 TEST(PollRecordWriter, AFullDiskEndsTheRecordAtTheLastWholeLine) {
     // A file size limit stands in for a full disk: write() takes part of a line, then fails.
     TempFolder folder;
     const std::string path = folder.file("run.txt");
-    const std::string header = scandeck::recordHeaderLine({"0x170", 1000});
+    const std::string header = scandeck::recordHeaderLine({"channel 0x170", 1000});
     const std::size_t lineLength =
         scandeck::recordPollLine(system_clock::now(), RegisterRow{}).size();
     rlimit old{};
@@ -230,7 +235,7 @@ TEST(PollRecordWriter, AFullDiskEndsTheRecordAtTheLastWholeLine) {
     std::vector<scandeck::Status> results;
     results.reserve(4);
     for (int poll = 0; poll < 4; ++poll) {
-        results.push_back(writer.append(RegisterRow{}, {"0x170", 1000}));
+        results.push_back(writer.append(RegisterRow{}, {"channel 0x170", 1000}));
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);

@@ -2,7 +2,7 @@
 #include "ModuleInput.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
-#include "PollLines.h"
+#include "PollFile.h"
 #include "RunReport.h"
 #include "RunReportText.h"
 #include "RunTimeline.h"
@@ -15,23 +15,10 @@
 
 namespace {
 
-// A day of polls at 10 ms is some 500 MB; a file larger than this is surely no record.
-constexpr std::size_t kMostRecordBytes = std::size_t{1} << 30;
-
 scandeck::Result<RunReport> readRecord(const std::string& path) {
-    const scandeck::Result<scandeck::FileHead> read =
-        scandeck::readFileHead(path, kMostRecordBytes + 1);
-    if (!read) {
-        return scandeck::failure(path + ": " + read.error());
-    }
-    if (read->bytes.size() > kMostRecordBytes) {
-        return scandeck::failure(path + ": larger than 1 GiB, too large for a record");
-    }
-    const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
-                                read->bytes.size());
-    scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::parsePollLines(text);
+    scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::readPollFile(path);
     if (!polls) {
-        return scandeck::failure(path + ": " + polls.error());
+        return polls.failure();
     }
     scandeck::Result<RunReport> report = analyseRecord(std::move(polls).value());
     if (!report) {

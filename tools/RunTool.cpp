@@ -25,8 +25,9 @@ constexpr const char* kUsage =
     "      driver), off (I/O decoding disabled) or unsupported (DETAIL: why). Reads sysfs\n"
     "      only, needs no right and touches no port. (For tests, SCANDECK_SYSFS_ROOT names\n"
     "      another sysfs tree to read instead of /sys.)\n"
-    "  simulate ...\n"
-    "      A simulated drive for the port helper's protocol; it replays a record too.\n"
+    "  simulate --scenario FILE | --steps N\n"
+    "      A simulated drive for the port helper's protocol; it replays a record too\n"
+    "      (simulate --help tells more).\n"
     "  report FILE [--module FILE [--catalogue INI]] [--json] [--svg OUT]\n"
     "      A run recorded with scandeck --record FILE: when the self-scan started and\n"
     "      ended, each step with when it started and how long it ran (its ID and\n"
@@ -47,7 +48,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::string& command = args.front();
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "simulate") {
-        return runSimulateCommand(rest, STDIN_FILENO, STDOUT_FILENO, err);
+        return runSimulateCommand(rest, STDIN_FILENO, STDOUT_FILENO, out, err);
     }
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         out << kUsage;

@@ -62,6 +62,7 @@ int runChannelsCommand(const std::vector<std::string>& args, std::ostream& out, 
 int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 /// `simulate --scenario FILE | --steps N`: a simulated drive answering the port helper's
-/// protocol, its requests read from `requestsFd` and its answers written to `answersFd`.
+/// protocol, its requests read from `requestsFd` and its answers written to `answersFd`;
+/// `simulate --help` prints the usage to `out`.
 int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int answersFd,
-                       std::ostream& err);
+                       std::ostream& out, std::ostream& err);

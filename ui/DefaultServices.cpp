@@ -4,11 +4,17 @@
 #include "QtSoundPlayer.h"
 #include "RecordOption.h"
 #include "Services.h"
+#include "SimulatedPortReader.h"
 #include "SystemClock.h"
 
 WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options) {
     WindowServices services;
-    usePortHelper(services, executableDir, options);
+    if (options.simulate.isEmpty()) {
+        usePortHelper(services, executableDir, options);
+    } else {
+        services.port = std::make_shared<scandeck::SimulatedPortReader>(options.simulatedPolls);
+        services.simulation = options.simulate;
+    }
     services.sound =
         std::make_shared<QtSoundPlayer>(executableDir, soundModuleBeside(executableDir));
     services.files = std::make_shared<QtFileChooser>();

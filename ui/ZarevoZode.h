@@ -164,6 +164,8 @@ private:
     void buildLogPageMenu();
     /// Whether the record's last line says that port access is off.
     bool m_recordSaidAccessOff = false;
+    /// What the record's first line names as polled: the channel or the simulated drive.
+    std::string recordedSource() const;
     /// Appends the poll to the record, when there is one; a failure is said once.
     void recordPoll(const scandeck::PollResult& result);
 };

@@ -163,12 +163,15 @@ void TZarevoZodeWork::restartPortAccess() {
 
 void TZarevoZodeWork::showPortAccess() {
     const scandeck::PortAccessStatus status = m_services.port->accessStatus();
-    const QString channel =
-        status.state == PortAccessState::On
-            ? watchedChannelText(m_services.channels ? m_services.channels->chosenChannel()
-                                                     : std::string())
-            : QString();
-    m_accessNotice->show(status, channel);
+    QString watched;
+    if (status.state == PortAccessState::On) {
+        watched =
+            m_services.simulation.isEmpty()
+                ? watchedChannelText(m_services.channels ? m_services.channels->chosenChannel()
+                                                         : std::string())
+                : QStringLiteral("the ") + simulatedDriveText(m_services.simulation);
+    }
+    m_accessNotice->show(status, watched);
 }
 
 void TZarevoZodeWork::GroupBox7ContextPopup(const QPoint& position) {

@@ -1,0 +1,26 @@
+#include "PollFile.h"
+
+#include "ModuleFile.h"
+
+#include <string_view>
+
+namespace scandeck {
+
+Result<std::vector<PolledLine>> readPollFile(const std::string& path) {
+    const Result<FileHead> read = readFileHead(path, kMostPollFileBytes + 1);
+    if (!read) {
+        return failure(path + ": " + read.error());
+    }
+    if (read->bytes.size() > kMostPollFileBytes) {
+        return failure(path + ": larger than 1 GiB, too large for a record");
+    }
+    const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
+                                read->bytes.size());
+    Result<std::vector<PolledLine>> polls = parsePollLines(text);
+    if (!polls) {
+        return failure(path + ": " + polls.error());
+    }
+    return polls;
+}
+
+} // namespace scandeck
