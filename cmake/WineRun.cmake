@@ -26,6 +26,8 @@ file(CONFIGURE OUTPUT "${scandeck_wine_runner}" @ONLY CONTENT [[#!/bin/sh
 export WINEPREFIX="${SCANDECK_WINE_PREFIX:-@SCANDECK_WINE_PREFIX@}"
 export WINEPATH="@scandeck_wine_path@"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# The offscreen platform of the window tests reads its fonts from a folder: the Linux tests' own.
+export QT_QPA_FONTDIR="${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/liberation}"
 exec wine "$@"
 ]])
 file(CHMOD "${scandeck_wine_runner}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

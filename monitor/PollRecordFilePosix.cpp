@@ -1,7 +1,6 @@
 // The record file's system calls on POSIX systems.
-#include "PollRecordWriter.h"
-
 #include "KernelFileSystems.h"
+#include "PollRecordWriter.h"
 
 #include <cerrno>
 #include <cstring>

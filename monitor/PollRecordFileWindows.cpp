@@ -1,7 +1,6 @@
 // The record file's calls on Windows: the C library's descriptors opened by wide name, binary, so
 // that each line ends in "\n" as on Linux and a record replays on either system.
 #include "PollRecordWriter.h"
-
 #include "WindowsText.h"
 
 #include <algorithm>

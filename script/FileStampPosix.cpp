@@ -1,6 +1,5 @@
-#include "FileStamp.h"
-
 #include "FileDescriptor.h"
+#include "FileStamp.h"
 
 #include <cerrno>
 #include <ctime>

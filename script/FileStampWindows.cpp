@@ -1,5 +1,4 @@
 #include "FileStamp.h"
-
 #include "WindowsText.h"
 
 #include <windows.h>
@@ -16,13 +15,14 @@ std::int64_t nanoseconds(const FILETIME& time) {
     return static_cast<std::int64_t>(ticks) * 100;
 }
 
-// The open file's stamp, or none when it is no regular file. Windows keeps no change time
-// apart from the modification time; the creation time stands in for it, since a file replaced
-// by renaming has one of its own.
+// The open file's stamp, or none when it is no regular file. NTFS keeps a change time beside
+// the modification time, as POSIX systems do.
 std::optional<FileStamp> stampOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO times{};
     if (GetFileType(file) != FILE_TYPE_DISK || GetFileInformationByHandle(file, &info) == 0 ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+        GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times) == 0) {
         return std::nullopt;
     }
     FileStamp stamp;
@@ -30,7 +30,7 @@ std::optional<FileStamp> stampOf(HANDLE file) {
     stamp.identity = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     stamp.modified = nanoseconds(info.ftLastWriteTime);
-    stamp.changed = nanoseconds(info.ftCreationTime);
+    stamp.changed = times.ChangeTime.QuadPart * 100;
     return stamp;
 }
 

@@ -2,7 +2,6 @@
 // writes through the system's handles, and the replacement through a temporary file with the
 // calls that Windows provides for it, since its rename does not replace an existing file.
 #include "ModuleFile.h"
-
 #include "WindowsText.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds ScanDeck for 64-bit Windows in build/windows: installs what is missing from Debian,
 # builds Qt's base module and GoogleTest for Windows once into a cache folder outside the tree
-# (scripts/windows-qt.sh), then the editor, the tool, the sound module, the tests, and the
-# installer build/windows/ScanDeck-Setup-VERSION.exe. Prints the installer's path last.
+# (scripts/windows-qt.sh), then the editor, the tool, the sound module and the tests;
+# scripts/windows-test.sh runs them under Wine.
 #
 #   scripts/windows-build.sh
 #
@@ -26,8 +26,7 @@ if [[ ! -f "$gtest_prefix/.complete" ]]; then
     find "$cache" -maxdepth 1 -name 'googletest-*' -exec rm -rf {} +
     cmake -G Ninja -S /usr/src/googletest -B "$gtest_prefix.work" \
         -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" \
-        -Dgtest_disable_pthreads=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
     cmake --build "$gtest_prefix.work" -j "$(nproc)" >/dev/null
     cmake --install "$gtest_prefix.work" >/dev/null
     rm -rf "$gtest_prefix.work"
@@ -38,11 +37,10 @@ echo "== ScanDeck for Windows: configure and build" >&2
 cmake -G Ninja -S . -B build/windows \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$gtest_prefix" \
     -DSCANDECK_WERROR=ON \
     -DSCANDECK_LRELEASE=/usr/lib/qt6/bin/lrelease \
+    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
     -DSCANDECK_WINE_PREFIX="$cache/wine-prefix" >/dev/null
+# The build runs a program of its own under Wine (the window icon's pixels), so the prefix first.
+./scripts/wine-prefix.sh "$cache/wine-prefix"
 cmake --build build/windows -j "$(nproc)" >&2
-
-echo "== ScanDeck for Windows: the installer" >&2
-./scripts/windows-installer.sh build/windows

@@ -5,7 +5,8 @@
 
 #include <ostream>
 
-int runSimulateCommand(const std::vector<std::string>&, int, int, std::ostream&, std::ostream& err) {
+int runSimulateCommand(const std::vector<std::string>&, int, int, std::ostream&,
+                       std::ostream& err) {
     printError(err, "simulate: the port helper's protocol is served on Linux only; on Windows, "
                     "scandeck --simulate SCENARIO watches a simulated drive");
     return kExitFailure;

@@ -1,8 +1,7 @@
-#include "PortServices.h"
-
 #include "ChannelList.h"
 #include "EscapedText.h"
 #include "HelperChannels.h"
+#include "PortServices.h"
 #include "SmallPort.h"
 
 #include <QFile>

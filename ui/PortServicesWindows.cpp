@@ -1,5 +1,4 @@
 #include "PortServices.h"
-
 #include "UnavailablePortReader.h"
 
 void usePortHelper(WindowServices& services, const QString&, const EditorOptions&) {

@@ -8,6 +8,5 @@ std::shared_ptr<scandeck::PollRecordWriter> recordFor(const EditorOptions& optio
     if (options.record.isEmpty()) {
         return nullptr;
     }
-    return std::make_shared<scandeck::PollRecordWriter>(
-        filePathText(options.record));
+    return std::make_shared<scandeck::PollRecordWriter>(filePathText(options.record));
 }

@@ -13,10 +13,11 @@ SoundEffectsFactory loadSoundEffectsFactory(const QString& moduleFile, std::stri
     // the working folder.
     const std::wstring file = QDir::toNativeSeparators(moduleFile).toStdWString();
     HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    FARPROC factory = module != nullptr ? GetProcAddress(module, kSoundEffectsFactoryName) : nullptr;
+    FARPROC factory =
+        module != nullptr ? GetProcAddress(module, kSoundEffectsFactoryName) : nullptr;
     if (factory == nullptr) {
-        reason = module == nullptr ? "cannot load " + moduleFile.toStdString() + " (Windows error " +
-                                         std::to_string(GetLastError()) + ")"
+        reason = module == nullptr ? "cannot load " + moduleFile.toStdString() +
+                                         " (Windows error " + std::to_string(GetLastError()) + ")"
                                    : "the sound module has no player";
         return nullptr;
     }

@@ -56,8 +56,8 @@ void TZarevoZodeWork::Fromfile1Click() {
         return;
     }
     AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
-    const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(
-        filePathText(fileName), scandeck::layout::kScanReachBytes);
+    const scandeck::Result<scandeck::FileHead> read =
+        scandeck::readFileHead(filePathText(fileName), scandeck::layout::kScanReachBytes);
     if (!read) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot read the file %1: %2")
@@ -89,8 +89,7 @@ void TZarevoZodeWork::Tofile1Click() {
     AddToLog(QStringLiteral("Writting script to file -> ") + fileName);
     const std::vector<std::uint8_t> image =
         scandeck::BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText()));
-    const scandeck::Status written =
-        scandeck::writeFileSafely(filePathText(fileName), image);
+    const scandeck::Status written = scandeck::writeFileSafely(filePathText(fileName), image);
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")

@@ -38,9 +38,8 @@ void TZarevoZodeWork::SaveLogAsClick() {
         return;
     }
     const QByteArray text = logFileBytes(*ui.ListLog);
-    const scandeck::Status written =
-        scandeck::writeFileSafely(filePathText(fileName),
-                                  std::vector<std::uint8_t>(text.begin(), text.end()));
+    const scandeck::Status written = scandeck::writeFileSafely(
+        filePathText(fileName), std::vector<std::uint8_t>(text.begin(), text.end()));
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
