@@ -6,7 +6,7 @@
 
 namespace scandeck {
 
-Result<std::vector<PolledLine>> readPollFile(const std::string& path) {
+Result<RecordFile> readRecordFile(const std::string& path) {
     const Result<FileHead> read = readFileHead(path, kMostPollFileBytes + 1);
     if (!read) {
         return failure(path + ": " + read.error());
@@ -20,7 +20,15 @@ Result<std::vector<PolledLine>> readPollFile(const std::string& path) {
     if (!polls) {
         return failure(path + ": " + polls.error());
     }
-    return polls;
+    return RecordFile{std::move(polls).value(), parseRecordNotes(text)};
+}
+
+Result<std::vector<PolledLine>> readPollFile(const std::string& path) {
+    Result<RecordFile> record = readRecordFile(path);
+    if (!record) {
+        return record.failure();
+    }
+    return std::move(record).value().polls;
 }
 
 } // namespace scandeck

@@ -15,7 +15,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth
     qemu-system-x86 busybox-static cpio
-    dpkg-dev fakeroot file
+    dpkg-dev fakeroot file strace
 )
 # Qt's source comes through apt-get source, which unpacks with dpkg-source (dpkg-dev).
 windows_packages=(

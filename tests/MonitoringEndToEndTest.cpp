@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QTextDocumentFragment>
 #include <QTimer>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +73,7 @@ TEST_F(MonitoringEndToEnd, ARunOfTheWholeScriptIsLoggedAndFollowedInTheList) {
     }
     expire(); // ready again
     expected.push_back("Selfscan has interrupted or has ended!");
+    expected.push_back("Self-scan ended ready with no error");
 
     EXPECT_EQ(logMessages(), expected);
     EXPECT_EQ(expected.at(1), "Test 00 (ID = 0030, Example: servo check) running.");
@@ -103,14 +103,25 @@ TEST_F(MonitoringEndToEnd, TheSimulatedDriveOfTheCommandLineNeedsNoHelper) {
     }
     EXPECT_FALSE(QFile::exists(exeDir() + QStringLiteral("scandeck-ports")));
 
-    const std::vector<std::string> messages = logMessages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front(), "Selfscan running!");
-    EXPECT_EQ(
-        std::count(messages.begin(), messages.end(), "Selfscan has interrupted or has ended!"), 1);
-    EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "Test 06 (ID = 0110, Example: read scan) running."),
-              messages.end());
+    // How the run ended and every error on the way are said; the lines of before stay.
+    const std::vector<std::string> expected = {
+        "Selfscan running!",
+        "Test 00 (ID = 0030, Example: servo check) running.",
+        "Test 01 (ID = 0020, Example: seek test) running.",
+        "Test 02 (ID = 0010, Example: read scan) running.",
+        "Error 40 (UNC) at step 02, ID 0010",
+        "Error 00 at step 02, ID 0010",
+        "Test 03 (ID = 0011, Example: write scan) running.",
+        "Test 04 (ID = 0010, Example: read scan) running.",
+        "Error 10 (IDNF) at step 04, ID 0010",
+        "Error 00 at step 04, ID 0010",
+        "Test 05 (ID = 00F5, Example: no operation) running.",
+        "Test 06 (ID = 0110, Example: read scan) running.",
+        "Error 04 (ABRT) at step 06, ID 0110",
+        "Selfscan has interrupted or has ended!",
+        "Self-scan ended with Status 51 (DRDY DSC ERR) and Error 04 (ABRT)",
+    };
+    EXPECT_EQ(logMessages(), expected);
     EXPECT_EQ(control<QLineEdit>("WinState")->text(), "51") << "the last poll stays";
     EXPECT_EQ(control<QLineEdit>("WinErr")->text(), "04");
 

@@ -16,6 +16,7 @@
 //                                    while LOAD gives the channel to a driver, and continued
 //                                    SECONDS later, answers nothing more and is gone; FREE takes
 //                                    the driver away again before each round
+//   scandeck-portprobe [--as-user] exec COMMAND [ARG...]  run COMMAND in the probe's place
 //   scandeck-portprobe grant FILE                       give FILE the package's capabilities
 //
 // --as-user runs the helper as user and group 1000, so that its rights come from its file
@@ -56,6 +57,22 @@ struct Helper {
     int errorsFromHelper = -1;
 };
 
+// Becomes the user with --as-user and runs `command`; returns only when it cannot.
+void run(const std::vector<std::string>& command) {
+    if (g_asUser &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) {
+        ::_exit(126);
+    }
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (const auto& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
 Helper start(const std::vector<std::string>& command) {
     int in[2];
     int out[2];
@@ -71,18 +88,7 @@ Helper start(const std::vector<std::string>& command) {
         for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
             ::close(fd);
         }
-        if (g_asUser &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) {
-            ::_exit(126);
-        }
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const auto& word : command) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        run(command);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -500,7 +506,7 @@ int grant(const std::string& file) {
 
 int usage() {
     std::fprintf(stderr, "usage: scandeck-portprobe [--as-user] protocol|poll|reader|refused|"
-                         "list|recheck|stopped|grant ...\n");
+                         "list|recheck|stopped|exec|grant ...\n");
     return 2;
 }
 
@@ -540,6 +546,9 @@ int main(int argc, char** argv) {
     }
     if (command == "stopped" && rest.size() == 5) {
         return stoppedCase(std::stoi(rest[0]), std::stoi(rest[1]), rest[2], rest[3], rest[4]);
+    }
+    if (command == "exec") {
+        run(rest);
     }
     if (command == "grant" && rest.size() == 1) {
         return grant(rest[0]);

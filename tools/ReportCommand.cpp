@@ -16,11 +16,12 @@
 namespace {
 
 scandeck::Result<RunReport> readRecord(const std::string& path) {
-    scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::readPollFile(path);
-    if (!polls) {
-        return polls.failure();
+    scandeck::Result<scandeck::RecordFile> record = scandeck::readRecordFile(path);
+    if (!record) {
+        return record.failure();
     }
-    scandeck::Result<RunReport> report = analyseRecord(std::move(polls).value());
+    scandeck::RecordFile& read = record.value();
+    scandeck::Result<RunReport> report = analyseRecord(std::move(read.polls), read.notes);
     if (!report) {
         return scandeck::failure(path + ": " + report.error());
     }

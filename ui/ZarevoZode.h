@@ -3,6 +3,7 @@
 #include "ModuleIo.h"
 #include "MonitorPoll.h"
 #include "PollInterval.h"
+#include "RecordNotes.h"
 #include "ScriptTable.h"
 #include "ScriptTableModel.h"
 #include "Services.h"
@@ -138,6 +139,9 @@ private:
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
     scandeck::PollCountdown m_pollCountdown;
+    /// What the run analysis keeps between polls, over switch-offs too; a new channel starts it
+    /// afresh.
+    scandeck::RunState m_run;
     /// Starts Timer1 for the next run of the poll interval, or stops it (disabled or 0 ms).
     void startTimer1Run();
     /// The register box that shows `box`.
@@ -168,6 +172,13 @@ private:
     std::string recordedSource() const;
     /// Appends the poll to the record, when there is one; a failure is said once.
     void recordPoll(const scandeck::PollResult& result);
+    /// Who switches monitoring at this moment: the Edit command while it switches it off.
+    scandeck::SwitchedBy m_monitoringSwitchedBy = scandeck::SwitchedBy::User;
+    /// Notes in the record, when there is one, that monitoring was switched on or off and who
+    /// did it, so that the record's gaps are explained.
+    void recordSwitch(bool on);
+    /// Says the record's failure, once: the writer stops at its first.
+    void sayIfNotRecorded(const scandeck::Status& written);
 };
 
 /// The one main window, for the windows and code outside its own handlers.

@@ -71,9 +71,21 @@ void TZarevoZodeWork::recordPoll(const scandeck::PollResult& result) {
         return;
     }
     m_recordSaidAccessOff = accessOff;
-    const scandeck::Status written =
+    sayIfNotRecorded(
         accessOff ? m_services.record->appendNote(scandeck::accessOffLine(access.reason), header)
-                  : m_services.record->append(result.registers, header);
+                  : m_services.record->append(result.registers, header));
+}
+
+void TZarevoZodeWork::recordSwitch(bool on) {
+    if (!m_services.record) {
+        return;
+    }
+    sayIfNotRecorded(
+        m_services.record->appendNote(scandeck::monitoringNote(on, m_monitoringSwitchedBy),
+                                      {recordedSource(), m_pollCountdown.interval()}));
+}
+
+void TZarevoZodeWork::sayIfNotRecorded(const scandeck::Status& written) {
     if (written) {
         return;
     }
