@@ -33,5 +33,11 @@ echo "== the port helper against an emulated IDE drive"
 ./scripts/watch-helper.sh ./scripts/emulated-ata-test.sh build/dev/bin
 
 echo "== the Debian package"
-./scripts/watch-helper.sh ./scripts/package-test.sh
+# A traced program gains no rights at exec, so sudo works under the watch only for root.
+if [[ $(id -u) -eq 0 ]]; then
+    ./scripts/watch-helper.sh ./scripts/package-test.sh
+else
+    echo "(not watched: it runs sudo, which a tracer of an ordinary user would disarm)"
+    ./scripts/package-test.sh
+fi
 echo "== all tests passed"

@@ -2,6 +2,7 @@
 
 #include "ChannelId.h"
 #include "ControllerLayout.h"
+#include "EscapedText.h"
 #include "PciFunctionFiles.h"
 
 #include <algorithm>
@@ -39,22 +40,6 @@ std::string hex(std::uint64_t value) {
 
 std::string barText(int index, const PciBar& bar) {
     return "BAR " + std::to_string(index) + " (" + hex(bar.start) + "-" + hex(bar.end) + ")";
-}
-
-// Text that a user typed, fit to be repeated in a message: no control characters.
-std::string printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool isLegacyCommandBlock(std::uint16_t command) {
@@ -268,8 +253,8 @@ Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess& sysfs) {
     for (const std::string& address : addresses) {
         if (!isPciAddress(address)) {
             return failure("cannot understand " + sysfs.fullPath(kPciDevicesFolder) +
-                           ": it holds an entry that is no PCI address, \"" + printable(address) +
-                           "\"");
+                           ": it holds an entry that is no PCI address, \"" +
+                           escapeControlCharacters(address) + "\"");
         }
         const auto classCode = readClassCode(sysfs, address);
         if (!classCode) {
@@ -290,7 +275,7 @@ Result<AtaChannel> checkChannelFree(const SysfsAccess& sysfs, const std::string&
     }
     const auto parsed = parseChannelId(id);
     if (!parsed) {
-        return failure("\"" + printable(id) +
+        return failure("\"" + escapeControlCharacters(id) +
                        "\" names no channel: a channel is named like 0000:00:01.1/1");
     }
     const auto& [address, number] = *parsed;

@@ -1,6 +1,8 @@
 // The record file's system calls on POSIX systems.
+#include "FileOperations.h"
 #include "KernelFileSystems.h"
 #include "PollRecordWriter.h"
+#include "SaveTarget.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,21 +14,31 @@
 namespace scandeck {
 
 Status PollRecordWriter::open() {
+    // Links are followed as a save follows them, so another user's link in a shared folder
+    // cannot make the record grow a file of the user's; the file opened is the one resolved,
+    // and a link put in its place meanwhile is refused (O_NOFOLLOW).
+    FileOperations system;
+    const Result<std::string> resolved = resolveSaveTarget(m_path, system);
+    if (!resolved) {
+        return stop(resolved.error());
+    }
+    const std::string& target = *resolved;
     // A device or FIFO is refused before it is opened: a FIFO would hold the window until a
     // reader comes, and O_NONBLOCK keeps that so should one appear in between.
     struct stat info {};
-    if (::stat(m_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         return stop("Not a regular file");
     }
     // A kernel's file is refused before it is opened, and the file opened is checked again
     // before the first byte, since a write there changes the running system.
     struct statfs fileSystem {};
-    if (::statfs(m_path.c_str(), &fileSystem) == 0) {
+    if (::statfs(target.c_str(), &fileSystem) == 0) {
         if (const char* name = kernelFileSystemName(fileSystem)) {
             return stop(kernelFileSystemReason(name));
         }
     }
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    m_fd = ::open(target.c_str(),
+                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (m_fd < 0) {
         return stop(std::strerror(errno));
     }

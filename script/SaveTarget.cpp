@@ -45,20 +45,32 @@ bool mayFollow(const struct stat& link, const struct stat& folder, uid_t user) {
     return !shared || link.st_uid == user || link.st_uid == folder.st_uid;
 }
 
+// The folders that `path` starts from: none for an absolute path, the current folder's parts
+// for a relative one.
+Result<std::vector<std::string>> startingParts(const std::string& path, FileOperations& ops) {
+    std::vector<std::string> parts;
+    if (!path.empty() && path[0] == '/') {
+        return parts;
+    }
+    std::string here;
+    if (ops.currentFolder(here) != 0) {
+        return systemFailure(errno);
+    }
+    for (std::string& part : partsOf(here)) {
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 } // namespace
 
 Result<std::string> resolveSaveTarget(const std::string& path, FileOperations& ops) {
     std::deque<std::string> pending = partsOf(path);
-    std::vector<std::string> resolved;
-    if (path.empty() || path[0] != '/') {
-        std::string here;
-        if (ops.currentFolder(here) != 0) {
-            return systemFailure(errno);
-        }
-        for (std::string& part : partsOf(here)) {
-            resolved.push_back(std::move(part));
-        }
+    Result<std::vector<std::string>> start = startingParts(path, ops);
+    if (!start) {
+        return start.failure();
     }
+    std::vector<std::string> resolved = std::move(start).value();
     int linksFollowed = 0;
     while (!pending.empty()) {
         std::string part = std::move(pending.front());

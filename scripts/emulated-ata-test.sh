@@ -14,9 +14,10 @@
 #  main: a `pc` machine (i440FX + PIIX) with disks as primary and secondary master. While the
 #    channels are free: `--list` shows them free and leaves its input alone; the protocol with
 #    Status 50 and no right left, bad requests end it; the editor's reader; `--channel` for
-#    the primary. Then ata_piix is loaded under a serving helper, which must answer nothing
-#    more and end; `--list` shows the channels driven; the helper refuses both, and also when
-#    started with a limit of 4, 5, 6 or 8 open files.
+#    the primary; a helper that cannot make its kill timer refuses. Then ata_piix is loaded
+#    under a serving helper, which must answer nothing more and end; `--list` shows the
+#    channels driven; the helper refuses both, and also when started with a limit of 4, 5, 6
+#    or 8 open files.
 #  stopped: the same machine with four processors; a helper flooded with requests is stopped at
 #    a random moment, ata_piix comes, and the helper, continued seconds later, must answer
 #    nothing more and be gone; round after round (SCANDECK_STOPPED_ROUNDS, 20 by default).
@@ -176,6 +177,9 @@ main)
     $probe --as-user protocol $capped
     $probe reader $root_helper
     $probe --as-user poll channel0 ports $capped --channel 0000:00:01.1/0
+    # No room for the signal of the timer that ends a helper held up past its check.
+    $probe --as-user refused no-kill-timer "cannot create the timer" \
+        /bin/scandeck-nofile --signals 0 $capped
     echo "== ata_piix comes while a helper serves"
     $probe --as-user recheck /bin/load-ata-piix $capped
     echo "== channels driven by ata_piix"
@@ -207,7 +211,8 @@ editor)
         $probe --as-user exec /opt/scandeck-editor-run $log 300 --record $record \
         >/tmp/editor.out 2>&1 &
     editor=$!
-    polls() { grep -c '^[0-9]' $record 2>/dev/null || echo 0; }
+    # A count of 0 even while there is no record yet.
+    polls() { cat $record 2>/dev/null | grep -c '^[0-9]'; }
     waited=0
     while [ "$(polls)" -lt 3 ] && [ $waited -lt 200 ] && kill -0 $editor 2>/dev/null; do
         sleep 1
@@ -349,7 +354,8 @@ boot() {
 primary="file=$work/primary.img,if=ide,index=0,format=raw"
 secondary="file=$work/secondary.img,if=ide,index=2,format=raw"
 boot main pc 240 "" \
-    "list-free protocol-poll protocol reader channel0 recheck list-driven driver channel0-driven
+    "list-free protocol-poll protocol reader channel0 no-kill-timer recheck list-driven driver
+     channel0-driven
      nofile-4 nofile-5 nofile-6 nofile-8" \
     "$primary" "$secondary"
 # Four processors and a clock source that the helper reads through a system call, as on many PCs

@@ -5,13 +5,16 @@
 #include "RecordTime.h"
 #include "TempFolder.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -215,6 +218,37 @@ TEST(PollRecordWriter, AFileThatCannotBeWrittenFailsOnceThenTheWriterStops) {
         EXPECT_TRUE(writer.append(RegisterRow{}, {"channel 0x170", 1000}).ok()) << "said only once";
     }
     EXPECT_EQ(testing_files::readBytes("/proc/self/comm"), name);
+}
+
+// As a save does, the record follows the user's own links but not another user's link in a
+// sticky folder that everyone may write. Giving a link away takes root.
+TEST(PollRecordWriter, FollowsNoLinkOfAnotherUserInASharedFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another user";
+    }
+    TempFolder folder;
+    const std::string own = folder.file("own.txt");
+    testing_files::writeText(own, "kept\n");
+    const std::string shared = folder.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + "/run.txt";
+    const std::string mine = shared + "/mine.txt";
+    ASSERT_EQ(::symlink(own.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(::lchown(planted.c_str(), 2000, 2000), 0);
+    ASSERT_EQ(::symlink(own.c_str(), mine.c_str()), 0);
+
+    scandeck::PollRecordWriter refused(planted);
+    const scandeck::Status first = refused.append(RegisterRow{}, {"0x170", 1000});
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error(), std::string(std::strerror(EACCES)) + ": " + planted +
+                                 " is a link that another user put in a shared folder");
+    const std::vector<std::uint8_t> kept = {'k', 'e', 'p', 't', '\n'};
+    EXPECT_EQ(testing_files::readBytes(own), kept);
+
+    scandeck::PollRecordWriter followed(mine);
+    EXPECT_TRUE(followed.append(RegisterRow{}, {"0x170", 1000}).ok());
+    EXPECT_GT(testing_files::readBytes(own).size(), kept.size()) << "the own link is followed";
 }
 
 TEST(PollRecordWriter, AFullDiskEndsTheRecordAtTheLastWholeLine) {

@@ -4,6 +4,7 @@
 #include "RunReport.h"
 
 #include "AnalysedRecord.h"
+#include "JsonText.h"
 #include "RecordedPolls.h"
 #include "RunReportText.h"
 #include "SvgWriter.h"
@@ -205,10 +206,39 @@ TEST(SvgWriter, EscapesTextsAndAttributes) {
          "\xEF\xBF\xBD\xEF\xBF\xBD\xC2\xA0"},
         {"\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]>", "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]&gt;",
          "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]&gt;"},
+        // A right-to-left override, a zero-width space and a tag: invisible, as on a terminal.
+        {"a\xE2\x80\xAE"
+         "b\xE2\x80\x8B"
+         "c\xF3\xA0\x80\x81",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xmlEscaped(c.text, false), c.asText) << c.asText;
         EXPECT_EQ(xmlEscaped(c.text, true), c.asAttribute) << c.asAttribute;
+    }
+}
+
+TEST(JsonText, EscapesWhatATerminalObeysOrHides) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\"b\\c\n", "\"a\\\"b\\\\c\\n\""},
+        {"\x1B[2J\x7F", "\"\\u001B[2J\\u007F\""},
+        {"\xC2\x9B"
+         "1m",
+         "\"\\u009B1m\""},
+        {"a\xE2\x80\xAE"
+         "b\xE2\x80\x8B"
+         "c",
+         "\"a\\u202Eb\\u200Bc\""},
+        {"\xF3\xA0\x80\x81", "\"\\uDB40\\uDC01\""},
+        {"\xD0\xA2\xC2\xA0\xFF", "\"\xD0\xA2\xC2\xA0\xEF\xBF\xBD\""},
+    };
+    for (const auto& [text, json] : cases) {
+        EXPECT_EQ(jsonString(text), json) << json;
     }
 }
 

@@ -157,69 +157,84 @@ std::string reportText(const RunReport& report, const std::string& recordName,
     return out;
 }
 
+namespace {
+
+std::string pollTimeJson(const RunReport& report, std::size_t poll) {
+    return jsonString(recordTimeText(timeOf(report, poll)));
+}
+
+std::string stepJson(const RunReport& report, const StepRun& run, const StepNames& names) {
+    std::string out = "{\"step\":" + jsonString(scandeck::byteToText(run.step)) +
+                      ",\"started\":" + pollTimeJson(report, run.firstPoll) + ",\"durationMs\":" +
+                      std::to_string(report.msBetween(run.firstPoll, run.endPoll));
+    if (names.fromModule) {
+        const StepInfo* info = names.find(run.step);
+        out += info ? ",\"id\":" + jsonString(info->id) +
+                          ",\"description\":" + jsonString(info->description)
+                    : std::string(",\"id\":null,\"description\":null");
+    }
+    return out + "}";
+}
+
+std::string selfScanJson(const RunReport& report, const SelfScan& scan, const StepNames& names) {
+    std::string out =
+        "{\"started\":" + pollTimeJson(report, scan.firstPoll) +
+        ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
+        ",\"ended\":" + pollTimeJson(report, scan.endPoll) +
+        ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
+        ",\"editorClosed\":" + (scan.editorClosed ? "true" : "false") + ",\"endStatus\":" +
+        (scan.endSeen ? jsonString(scandeck::byteToText(scan.endStatus)) : "null") +
+        ",\"endError\":" +
+        (scan.endSeen ? jsonString(scandeck::byteToText(scan.endError)) : "null") +
+        ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
+        ",\"steps\":[";
+    for (std::size_t k = 0; k < scan.steps.size(); ++k) {
+        out += (k > 0 ? "," : "") + stepJson(report, scan.steps[k], names);
+    }
+    return out + "]}";
+}
+
+std::string gapJson(const MonitoringGap& gap) {
+    const auto by = [](scandeck::SwitchedBy who) {
+        return jsonString(who == scandeck::SwitchedBy::Edit ? "Edit" : "user");
+    };
+    return "{\"off\":" + jsonString(recordTimeText(gap.off)) + ",\"offBy\":" + by(gap.offBy) +
+           ",\"on\":" + (gap.on ? jsonString(recordTimeText(*gap.on)) : "null") +
+           ",\"onBy\":" + (gap.on ? by(gap.onBy) : "null") +
+           ",\"editorClosed\":" + (gap.editorClosed ? "true" : "false") + "}";
+}
+
+std::string errorChangeJson(const RunReport& report, const ErrorChange& change) {
+    return "{\"time\":" + pollTimeJson(report, change.poll) +
+           ",\"from\":" + jsonString(scandeck::byteToText(change.from)) +
+           ",\"to\":" + jsonString(scandeck::byteToText(change.to)) +
+           ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) +
+           ",\"step\":" + (change.step ? jsonString(scandeck::byteToText(*change.step)) : "null") +
+           "}";
+}
+
+} // namespace
+
 std::string reportJson(const RunReport& report, const std::string& recordName,
                        const StepNames& names) {
     const std::size_t last = report.polls.size() - 1;
-    const auto time = [&](std::size_t poll) {
-        return jsonString(recordTimeText(timeOf(report, poll)));
-    };
-    std::string out = "{\"record\":" + jsonString(recordName) +
-                      ",\"polls\":" + std::to_string(report.polls.size()) +
-                      ",\"first\":" + time(0) + ",\"last\":" + time(last) +
-                      ",\"durationMs\":" + std::to_string(report.msBetween(0, last)) +
-                      ",\"selfScans\":[";
+    std::string out =
+        "{\"record\":" + jsonString(recordName) +
+        ",\"polls\":" + std::to_string(report.polls.size()) +
+        ",\"first\":" + pollTimeJson(report, 0) + ",\"last\":" + pollTimeJson(report, last) +
+        ",\"durationMs\":" + std::to_string(report.msBetween(0, last)) + ",\"selfScans\":[";
     for (std::size_t i = 0; i < report.selfScans.size(); ++i) {
-        const SelfScan& scan = report.selfScans[i];
-        out += (i > 0 ? "," : "");
-        out += "{\"started\":" + time(scan.firstPoll) +
-               ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
-               ",\"ended\":" + time(scan.endPoll) +
-               ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
-               ",\"editorClosed\":" + (scan.editorClosed ? "true" : "false") + ",\"endStatus\":" +
-               (scan.endSeen ? jsonString(scandeck::byteToText(scan.endStatus)) : "null") +
-               ",\"endError\":" +
-               (scan.endSeen ? jsonString(scandeck::byteToText(scan.endError)) : "null") +
-               ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
-               ",\"steps\":[";
-        for (std::size_t k = 0; k < scan.steps.size(); ++k) {
-            const StepRun& run = scan.steps[k];
-            out += (k > 0 ? "," : "");
-            out += "{\"step\":" + jsonString(scandeck::byteToText(run.step)) +
-                   ",\"started\":" + time(run.firstPoll) + ",\"durationMs\":" +
-                   std::to_string(report.msBetween(run.firstPoll, run.endPoll));
-            if (names.fromModule) {
-                const StepInfo* info = names.find(run.step);
-                out += info ? ",\"id\":" + jsonString(info->id) +
-                                  ",\"description\":" + jsonString(info->description)
-                            : std::string(",\"id\":null,\"description\":null");
-            }
-            out += "}";
-        }
-        out += "]}";
+        out += (i > 0 ? "," : "") + selfScanJson(report, report.selfScans[i], names);
     }
     out += "],\"gaps\":[";
     for (std::size_t i = 0; i < report.gaps.size(); ++i) {
-        const MonitoringGap& gap = report.gaps[i];
-        const auto by = [](scandeck::SwitchedBy who) {
-            return jsonString(who == scandeck::SwitchedBy::Edit ? "Edit" : "user");
-        };
-        out += (i > 0 ? "," : "");
-        out += "{\"off\":" + jsonString(recordTimeText(gap.off)) + ",\"offBy\":" + by(gap.offBy) +
-               ",\"on\":" + (gap.on ? jsonString(recordTimeText(*gap.on)) : "null") +
-               ",\"onBy\":" + (gap.on ? by(gap.onBy) : "null") +
-               ",\"editorClosed\":" + (gap.editorClosed ? "true" : "false") + "}";
+        out += (i > 0 ? "," : "") + gapJson(report.gaps[i]);
     }
     out +=
         "],\"errorRegister\":{\"first\":" + jsonString(scandeck::byteToText(errorAt(report, 0))) +
         ",\"changes\":[";
     for (std::size_t i = 0; i < report.errorChanges.size(); ++i) {
-        const ErrorChange& change = report.errorChanges[i];
-        out += (i > 0 ? "," : "");
-        out += "{\"time\":" + time(change.poll) +
-               ",\"from\":" + jsonString(scandeck::byteToText(change.from)) +
-               ",\"to\":" + jsonString(scandeck::byteToText(change.to)) +
-               ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) + ",\"step\":" +
-               (change.step ? jsonString(scandeck::byteToText(*change.step)) : "null") + "}";
+        out += (i > 0 ? "," : "") + errorChangeJson(report, report.errorChanges[i]);
     }
     out += "]}}\n";
     return out;

@@ -1,3 +1,4 @@
+#include "ModuleInput.h"
 #include "PortProtocol.h"
 #include "PortServe.h"
 #include "SimulatedDrive.h"
@@ -59,7 +60,7 @@ int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int
     scandeck::Result<scandeck::SimulatedDrive> drive =
         args[0] == "--scenario" ? driveFromScenario(args[1]) : driveRunningSteps(args[1]);
     if (!drive) {
-        err << "scandeck-tool: " << drive.error() << '\n';
+        printError(err, drive.error());
         return kExitFailure;
     }
     const std::string ready = std::string(scandeck::portprotocol::kServingLine) + "\n";

@@ -51,7 +51,8 @@ int runShowCommand(const std::vector<std::string>& args, std::ostream& out, std:
 /// `verify FILE... [--json]`: one checksum verdict per file.
 int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-/// `rechecksum FILE --family poker-ardent|dsp -o OUT`: the module with fresh checksum words.
+/// `rechecksum FILE --family NAME -o OUT`: the module with fresh checksum words for the family
+/// that NAME names on the command line.
 int runRechecksumCommand(const std::vector<std::string>& args, std::ostream& out,
                          std::ostream& err);
 

@@ -1,5 +1,6 @@
 #include "QtSoundPlayer.h"
 
+#include "EscapedText.h"
 #include "SoundEffects.h"
 #include "SoundModuleFile.h"
 
@@ -47,14 +48,16 @@ bool QtSoundPlayer::loadModule() {
     // Only the file named, never one found along the library search path.
     if (!QFileInfo(m_moduleFile).isAbsolute()) {
         std::cerr << "scandeck: sounds are off, beeping instead: the sound module "
-                  << m_moduleFile.toStdString() << " has no absolute file name\n";
+                  << scandeck::escapeControlCharacters(m_moduleFile.toStdString())
+                  << " has no absolute file name\n";
         return false;
     }
     // Never closed: the players it makes live until the end of the program.
     std::string reason;
     const SoundEffectsFactory factory = loadSoundEffectsFactory(m_moduleFile, reason);
     if (factory == nullptr) {
-        std::cerr << "scandeck: sounds are off, beeping instead: " << reason << '\n';
+        std::cerr << "scandeck: sounds are off, beeping instead: "
+                  << scandeck::escapeControlCharacters(reason) << '\n';
         return false;
     }
     m_effects.reset(factory());

@@ -99,6 +99,10 @@ protected:
 private:
     /// Runs `handler` so that no exception leaves it: a failure shows the standard error box.
     void guarded(void (TZarevoZodeWork::*handler)());
+    /// The list's mouse events on its rows' viewport: selection beside the rows, click, edit.
+    void listViewportEvent(const QEvent& event);
+    /// The list's key events; true when the event is used up (Space toggles the mark).
+    bool listKeyEvent(const QEvent& event);
 
     // The steps of the constructor, in their order.
     /// Registers the resources and the messages' plural forms and gives the application the
