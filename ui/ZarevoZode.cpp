@@ -2,6 +2,7 @@
 
 #include "AboutForm.h"
 #include "AccessNotice.h"
+#include "CatalogueWatch.h"
 #include "ColourErrorGate.h"
 #include "ConversionError.h"
 #include "ErrorBox.h"
@@ -176,6 +177,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     initialiseFields();
     connectHandlers();
     guarded(&TZarevoZodeWork::FormCreate);
+    watchCatalogue();
 }
 
 TZarevoZodeWork::~TZarevoZodeWork() {
@@ -249,6 +251,7 @@ void TZarevoZodeWork::setUpScriptList() {
     list.setStyle(listStyle);
     list.setHorizontalHeader(new ScriptListHeader(*list.horizontalHeader(), &list));
     list.setModel(m_model.get());
+    list.setItemDelegate(new ScriptCellDelegate(&list));
     list.setItemDelegateForColumn(0, new CaptionDelegate(&list));
     new ListSelectionSync(list, *m_model, m_table);
     for (int column = 0; column < ScriptTableModel::kColumnCount; ++column) {
@@ -336,6 +339,13 @@ void TZarevoZodeWork::FormCreate() {
     TestsIni = std::make_unique<scandeck::TestCatalogue>(
         filePathText(m_services.executableDir + IniFileName));
     m_services.port->OpenDriver();
+}
+
+void TZarevoZodeWork::watchCatalogue() {
+    // Each row asks the catalogue for its colour when it is drawn; a changed file has every row
+    // drawn again, so that no rows show old colours beside new ones.
+    new CatalogueWatch(
+        m_services.executableDir + IniFileName, [this] { m_model->backgroundsChanged(); }, this);
 }
 
 void TZarevoZodeWork::FormClose() {

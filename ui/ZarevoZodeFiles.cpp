@@ -8,6 +8,9 @@
 #include "ModuleVerify.h"
 #include "ZarevoZode.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 QString openFilter() {
@@ -66,6 +69,7 @@ void TZarevoZodeWork::Fromfile1Click() {
         m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
         return;
     }
+    m_moduleFolder = QFileInfo(fileName).absolutePath();
     ui.VersionSelf->setText(QString::fromStdString(outcome->versionText));
     const QString checksums = QString::fromStdString(checksumLine(*read));
     AddToLog(checksums);
@@ -73,11 +77,20 @@ void TZarevoZodeWork::Fromfile1Click() {
     ui.VersionSelf->setToolTip(checksums);
 }
 
+QString TZarevoZodeWork::moduleSaveFolder() const {
+    // The program's folder, as designed, where the user may write there; once installed, no
+    // user can.
+    if (QFileInfo(m_services.executableDir).isWritable()) {
+        return m_services.executableDir;
+    }
+    return m_moduleFolder.isEmpty() ? QDir::homePath() : m_moduleFolder;
+}
+
 void TZarevoZodeWork::Tofile1Click() {
     if (m_table.selectedIndex() < 0) {
         return;
     }
-    const QString fileName = m_services.files->chooseSaveFile(this, m_services.executableDir,
+    const QString fileName = m_services.files->chooseSaveFile(this, moduleSaveFolder(),
                                                               saveFilter(), QStringLiteral("bin"));
     if (fileName.isEmpty()) {
         return;
@@ -92,6 +105,7 @@ void TZarevoZodeWork::Tofile1Click() {
                          .arg(fileName, QString::fromLocal8Bit(written.error().c_str())));
         return;
     }
+    m_moduleFolder = QFileInfo(fileName).absolutePath();
     const int dropped = m_table.rowCount() - static_cast<int>(scandeck::layout::kMaxEntries);
     if (dropped > 0) {
         m_services.messages->showMessage(this, rowsNotSavedText(dropped));
