@@ -46,9 +46,13 @@ scandeck_add_test(timeline_tests
     SOURCES RecordedPolls.h AnalysedRecord.h TimelineSvgTest.cpp
     LIBS scandeck_tools Qt6::Core)
 
-# Two checks of the designed layout measure the fonts that stand in for the designed ones: Wine's
-# stand-ins are not those of the Linux build, nor Windows' own designed fonts, so they run on
-# Linux only.
+# Three checks of the designed layout measure the fonts that stand in for the designed ones.
+# Wine brings fonts of the designed names (Tahoma) whose widths are neither the designed fonts'
+# nor those of the Linux build's stand-ins, so these checks run on Linux only.
+string(JOIN ":" font_checks
+    MainWindowTest.CheckBoxCaptionsFitInsideTheirDesignedBoxes
+    MainWindowTest.ACellWhoseTextIsCutShowsTheWholeTextAsItsTooltip
+    ScriptListHeaderTest.MeasuresCaptionsInItsOwnFontUnlessItHighlightsThem)
 add_executable(window_tests WindowTestMain.cpp WindowFixture.h MainWindowTest.cpp
     ScriptTableModelTest.cpp ScriptListHeaderTest.cpp WindowHelpersTest.cpp
     ColourErrorReportTest.cpp)
@@ -59,7 +63,7 @@ target_compile_definitions(window_tests PRIVATE SCANDECK_RESOURCES_DIR="${source
 gtest_discover_tests(window_tests
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60
-    TEST_FILTER "-MainWindowTest.CheckBoxCaptionsFitInsideTheirDesignedBoxes:ScriptListHeaderTest.MeasuresCaptionsInItsOwnFontUnlessItHighlightsThem")
+    TEST_FILTER "-${font_checks}")
 
 scandeck_add_test(fuzz_finding_tests
     SOURCES FuzzFindingsTest.cpp
