@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -511,10 +512,14 @@ TEST_F(MainWindowTest, AChangedCatalogueHasEveryRowDrawnAgainInItsColours) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[TESTS COLOR]\n00F5=0xFF0000\n");
     file.close();
-    ASSERT_EQ(
-        std::rename(QFile::encodeName(replacement).constData(),
-                    QFile::encodeName(exeDir() + QStringLiteral("DEDIrazud.ini")).constData()),
-        0);
+    // std::filesystem::rename replaces an existing file on every system (std::rename does not
+    // on Windows).
+    std::error_code renamed;
+    std::filesystem::rename(
+        std::filesystem::path(replacement.toStdU16String()),
+        std::filesystem::path((exeDir() + QStringLiteral("DEDIrazud.ini")).toStdU16String()),
+        renamed);
+    ASSERT_FALSE(renamed) << renamed.message();
     EXPECT_TRUE(allShow(QColor(0, 0, 255)));
     writeCatalogue("[TESTS COLOR]\n00F5=0xFFFFFF\n"); // and watched again after that
     EXPECT_TRUE(allShow(QColor(255, 255, 255)));

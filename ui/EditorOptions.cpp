@@ -2,11 +2,11 @@
 
 #include "ChannelId.h"
 #include "EscapedText.h"
+#include "FilePathText.h"
 #include "SimulatedDrive.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -44,7 +44,7 @@ scandeck::Status takeSimulate(const QString& value, EditorOptions& options) {
     }
     options.simulate = QFileInfo(value).absoluteFilePath();
     scandeck::Result<std::vector<scandeck::RegisterRow>> polls =
-        scandeck::readScenarioFile(QFile::encodeName(value).toStdString());
+        scandeck::readScenarioFile(filePathText(value));
     if (!polls) {
         return scandeck::failure("--simulate: " + scandeck::escapeControlCharacters(polls.error()));
     }

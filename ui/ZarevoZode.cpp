@@ -7,6 +7,7 @@
 #include "ConversionError.h"
 #include "ErrorBox.h"
 #include "EventLogLine.h"
+#include "FilePathText.h"
 #include "ListSelectionSync.h"
 #include "LogTimeText.h"
 #include "ScanDeckResources.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -337,7 +337,7 @@ void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
 
 void TZarevoZodeWork::FormCreate() {
     TestsIni = std::make_unique<scandeck::TestCatalogue>(
-        QFile::encodeName(m_services.executableDir + IniFileName).toStdString());
+        filePathText(m_services.executableDir + IniFileName));
     m_services.port->OpenDriver();
 }
 

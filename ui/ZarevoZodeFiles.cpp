@@ -1,5 +1,6 @@
 #include "ChecksumFamilies.h"
 #include "ErrorBox.h"
+#include "FilePathText.h"
 #include "ModuleFile.h"
 #include "ModuleImage.h"
 #include "ModuleIo.h"
@@ -8,7 +9,6 @@
 #include "ZarevoZode.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -55,8 +55,8 @@ void TZarevoZodeWork::Fromfile1Click() {
         return;
     }
     AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
-    const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(
-        QFile::encodeName(fileName).toStdString(), scandeck::layout::kScanReachBytes);
+    const scandeck::Result<scandeck::FileHead> read =
+        scandeck::readFileHead(filePathText(fileName), scandeck::layout::kScanReachBytes);
     if (!read) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot read the file %1: %2")
@@ -98,8 +98,7 @@ void TZarevoZodeWork::Tofile1Click() {
     AddToLog(QStringLiteral("Writting script to file -> ") + fileName);
     const std::vector<std::uint8_t> image =
         scandeck::BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText()));
-    const scandeck::Status written =
-        scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(), image);
+    const scandeck::Status written = scandeck::writeFileSafely(filePathText(fileName), image);
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
