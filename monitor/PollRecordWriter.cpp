@@ -30,7 +30,7 @@ Status PollRecordWriter::append(const RegisterRow& registers, const RecordHeader
     }
     Result<std::string> text = begin(header);
     if (!text) {
-        return failure(text.error());
+        return text.failure();
     }
     return writeAll(std::move(text).value() + recordPollLine(m_clock(), registers));
 }
@@ -41,7 +41,7 @@ Status PollRecordWriter::appendNote(const std::string& note, const RecordHeader&
     }
     Result<std::string> text = begin(header);
     if (!text) {
-        return failure(text.error());
+        return text.failure();
     }
     return writeAll(std::move(text).value() + "# " + recordTimeText(localRecordTime(m_clock())) +
                     " " + note + "\n");
@@ -52,7 +52,7 @@ Result<std::string> PollRecordWriter::begin(const RecordHeader& header) {
         return std::string();
     }
     if (Status opened = open(); !opened) {
-        return failure(opened.error());
+        return opened.failure();
     }
     return recordHeaderLine(header);
 }
