@@ -81,14 +81,14 @@ show_console() {
 }
 
 # Waits for the main window, switches monitoring on, lets the helper poll, powers off.
-# usage: run_guest NAME QEMU_ARGUMENT...
+# usage: run_guest NAME MACHINE QEMU_ARGUMENT...
 run_guest() {
-    local name=$1
-    shift
+    local name=$1 machine=(-machine "$2")
+    shift 2
     local qmp=$work/$name.qmp
     local booted=$SECONDS
-    qemu-system-x86_64 -accel tcg -smp 4 -m 1536 "$@" \
-        -device qemu-xhci,id=xhci -device usb-tablet,bus=xhci.0 -vga std \
+    qemu-system-x86_64 -accel tcg -smp 4 -m 1536 "${machine[@]}" \
+        -device qemu-xhci,id=xhci -device usb-tablet,bus=xhci.0 -vga std "$@" \
         -nic none -display none -serial file:"$work/$name.console" \
         -qmp unix:"$qmp",server=on,wait=off -no-reboot \
         </dev/null >"$work/$name.qemu" 2>&1 &
@@ -133,8 +133,8 @@ run_guest() {
 # Checks what the stick of boot NAME holds. usage: check_stick NAME STICK FIRMWARE LOCKDOWN
 check_stick() {
     local name=$1 stick=$2 firmware=$3 lockdown=$4
-    local image="$stick@@$(fat_offset "$stick")"
-    local files records record log
+    local image files records record log
+    image="$stick@@$(fat_offset "$stick")"
     files=$(mdir -i "$image" -/ -b :: | sed 's|^::/||' | sort)
     records=$(grep '^records/.' <<<"$files" || true)
     local expected
@@ -169,7 +169,7 @@ check_stick() {
 # --- legacy BIOS, the stick on USB
 cp "$iso" "$work/bios.stick"
 truncate -s 16M "$work/bios.disk"
-run_guest bios -machine pc \
+run_guest bios pc \
     -drive if=none,id=stick,file="$work/bios.stick",format=raw \
     -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
     -drive file="$work/bios.disk",if=ide,index=2,format=raw
@@ -179,7 +179,7 @@ check_stick bios "$work/bios.stick" "BIOS" "\[none\]"
 cp "$iso" "$work/uefi.stick"
 cp "$ovmf_vars" "$work/uefi.vars"
 truncate -s 16M "$work/uefi.disk"
-run_guest uefi -machine q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
+run_guest uefi q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
     -drive if=pflash,format=raw,unit=0,file="$ovmf_code",readonly=on \
     -drive if=pflash,format=raw,unit=1,file="$work/uefi.vars" \
     -drive if=none,id=stick,file="$work/uefi.stick",format=raw \

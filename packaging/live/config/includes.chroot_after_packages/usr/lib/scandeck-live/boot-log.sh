@@ -5,7 +5,8 @@
 set -eu
 
 user=technician
-files=$(cat /run/scandeck-live/files)
+medium=$(findmnt -n -o SOURCE /run/live/medium 2>/dev/null || true)
+files=$(cat /run/scandeck-live/files 2>/dev/null || echo "/home/$user/ScanDeck")
 
 if [ -d /sys/firmware/efi ]; then
     secure=$(od -An -tu1 -j4 -N1 \

@@ -9,17 +9,25 @@ user=technician
 home=/home/$user
 run=/run/scandeck-live
 display=:0
-files=$(cat "$run/files")
+# The stick's partition, or a folder in memory when it could not be mounted.
+files=$(cat "$run/files" 2>/dev/null || true)
+if [ -z "$files" ] || [ ! -d "$files" ]; then
+    files=$home/ScanDeck
+    install -d -o "$user" -g "$user" "$files"
+fi
+kept="Modules, records and logs are kept on the stick, in $files."
+[ "$files" = /media/SCANDECK ] ||
+    kept="No ScanDeck stick partition was found: files saved in $files are lost at power-off."
 auth=$run/Xauthority
 runtime=$run/runtime
 
 install -d -m 0755 "$run"
 install -d -m 0700 -o "$user" -g "$user" "$runtime"
 rm -f "$auth"
-touch "$auth"
+xauth -q -f "$auth" add "$display" . "$(mcookie)"
+# xauth writes the file anew, for root alone; the technician's programs read it too.
 chgrp "$user" "$auth"
 chmod 0640 "$auth"
-xauth -q -f "$auth" add "$display" . "$(mcookie)"
 
 /usr/lib/xorg/Xorg "$display" vt7 -nolisten tcp -auth "$auth" -s 0 -dpms \
     -logfile "$run/Xorg.log" &
@@ -73,14 +81,25 @@ while :; do
     # no file. FAT has no colon in names.
     as_technician mkdir -p "$files/records"
     record="$files/records/$(date '+%Y-%m-%d_%H-%M-%S').txt"
-    as_technician /opt/scandeck/bin/scandeck --record "$record" || true
+    status=0
+    as_technician /opt/scandeck/bin/scandeck --record "$record" 2>"$run/editor.err" || status=$?
+    if [ "$status" -ne 0 ]; then
+        {
+            echo "$(date '+%Y-%m-%d %H:%M:%S') the editor ended with status $status:"
+            tail -n 20 "$run/editor.err" | sed 's/^/  /'
+        } >>"$files/scandeck-live.log" 2>/dev/null || true
+    fi
 
     answer=0
     as_technician xmessage -center -title "ScanDeck Live" \
         -buttons "Start ScanDeck again:0,Power off:3" -default "Start ScanDeck again" \
-        "ScanDeck has closed. Modules, records and logs are kept in $files." || answer=$?
-    if [ "$answer" -eq 3 ]; then
+        "ScanDeck has closed. $kept" || answer=$?
+    case $answer in
+    0) ;;
+    3)
         systemctl poweroff
         exit 0
-    fi
+        ;;
+    *) sleep 5 ;; # the box could not be shown: do not start the editor again at once
+    esac
 done
