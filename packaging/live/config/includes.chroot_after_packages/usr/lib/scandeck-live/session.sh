@@ -23,6 +23,10 @@ runtime=$run/runtime
 
 install -d -m 0755 "$run"
 install -d -m 0700 -o "$user" -g "$user" "$runtime"
+# The technician's settings and caches, in memory (see as_technician).
+for folder in .config .cache .cache/fontconfig .local .local/share .local/state; do
+    install -d -o "$user" -g "$user" "$home/$folder"
+done
 rm -f "$auth"
 xauth -q -f "$auth" add "$display" . "$(mcookie)"
 # xauth writes the file anew, for root alone; the technician's programs read it too.
