@@ -16,7 +16,11 @@ for preset in dev asan; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "== $preset: tests"
-    ctest --preset "$preset" -j "$jobs" --timeout 300
+    # Watched: no scandeck-ports process may read sysfs or ask for port access on this machine.
+    # LeakSanitizer cannot run under the tracer, so the asan run is not watched.
+    watch=()
+    [[ $preset == asan ]] || watch=(./scripts/watch-helper.sh)
+    "${watch[@]}" ctest --preset "$preset" -j "$jobs" --timeout 300
 done
 
 echo "== code gates: clang-format and clang-tidy"
@@ -26,8 +30,14 @@ echo "== fuzz targets, a short run each"
 ./scripts/fuzz.sh 20
 
 echo "== the port helper against an emulated IDE drive"
-./scripts/emulated-ata-test.sh build/dev/bin
+./scripts/watch-helper.sh ./scripts/emulated-ata-test.sh build/dev/bin
 
 echo "== the Debian package"
-./scripts/package-test.sh
+# A traced program gains no rights at exec, so sudo works under the watch only for root.
+if [[ $(id -u) -eq 0 ]]; then
+    ./scripts/watch-helper.sh ./scripts/package-test.sh
+else
+    echo "(not watched: it runs sudo, which a tracer of an ordinary user would disarm)"
+    ./scripts/package-test.sh
+fi
 echo "== all tests passed"

@@ -1,4 +1,5 @@
 #include "CloseOnceExposed.h"
+#include "DisplayStart.h"
 #include "EditorOptions.h"
 #include "ErrorBox.h"
 #include "QtMessageBoxes.h"
@@ -9,16 +10,17 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    const auto options = parseEditorOptions(QCoreApplication::arguments());
+    // The command line first: help, the version and a bad option need no display.
+    const auto options = parseEditorOptions(commandLineArguments(argc, argv));
     if (!options) {
         std::fprintf(stderr, "scandeck: %s\n", options.error().c_str());
         return 1;
     }
-    if (!options->help.isEmpty()) {
-        std::fputs(options->help.toLocal8Bit().constData(), stdout);
+    if (!options->printOnly.isEmpty()) {
+        std::fputs(options->printOnly.toLocal8Bit().constData(), stdout);
         return 0;
     }
+    const auto app = openDisplay(argc, argv);
     QtMessageBoxes boxes;
     int status = 1; // when the window cannot be made: the error box has said why
     runGuarded(boxes, nullptr, [&options, &status] {

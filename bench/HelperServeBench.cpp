@@ -10,7 +10,7 @@
 #include "ChannelDiscovery.h"
 #include "FakeSysfsTree.h"
 #include "FileDescriptor.h"
-#include "PortProtocol.h"
+#include "PortServe.h"
 #include "ResourceFilePorts.h"
 #include "SimulatedDrive.h"
 #include "TempFolder.h"

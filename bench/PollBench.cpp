@@ -25,12 +25,13 @@ void BM_PollLogic(benchmark::State& state) {
     std::uint8_t curState = 0;
     std::uint8_t prevState = 0;
     std::uint8_t prevStep = 0xFF;
+    scandeck::RunState run;
     std::uint16_t step = 0;
     for (auto _ : state) {
         step = static_cast<std::uint16_t>((step + 1) % 200);
         port.setRegister(2, step);
         const scandeck::PollResult result = scandeck::runPoll(
-            port, 0x170, {true, true, true}, table, {curState, prevState, prevStep});
+            port, 0x170, {true, true, true}, table, {curState, prevState, prevStep, run});
         benchmark::DoNotOptimize(result);
         port.clearReads();
     }

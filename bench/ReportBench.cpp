@@ -17,7 +17,7 @@ constexpr int kPolls = 100000;
 // with a busy poll now and then and a few Error register changes.
 std::string hundredThousandPolls() {
     std::mt19937 random(1234);
-    std::string text = scandeck::recordHeaderLine({"0x170", 1000});
+    std::string text = scandeck::recordHeaderLine({"channel 0x170", 1000});
     auto time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1741939200000));
     for (int poll = 0; poll < kPolls; ++poll) {
         scandeck::RegisterRow registers{};

@@ -4,7 +4,8 @@
 #   scripts/package.sh                       -> build/package/scandeck_<version>_<arch>.deb
 #
 # The folder holds the three executables and the catalogue beside them (the editor looks for
-# DEDIrazud.ini beside its executable), the sound module in lib/, the example module, and the
+# DEDIrazud.ini beside its executable), the sound module in lib/, the example module and its
+# scenario for the simulated drive, and the
 # desktop entry and the icons under share/. The package moves the desktop entry and the icons to /usr/share and adds the link
 # /usr/bin/scandeck (packaging/DebianLayout.cmake).
 
@@ -117,8 +118,9 @@ install(CODE [[
     endif()
 ]])
 
-# --- an example module to try the editor with
-install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin DESTINATION examples)
+# --- an example module to try the editor with, and a self-scan of it for the simulated drive
+install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin
+    ${PROJECT_SOURCE_DIR}/examples/selfscan-with-error.txt DESTINATION examples)
 
 # --- desktop entry and icons
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scandeck.desktop DESTINATION share/applications)

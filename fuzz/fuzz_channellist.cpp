@@ -1,6 +1,7 @@
 // Text from outside the editor: the port helper's channel list and the reasons it gives. Every
 // list that parses holds only strict channel IDs and reads back the same once written out in
 // its canonical form; escaped text has no control or hidden character left, whatever came in.
+#include "ChannelId.h"
 #include "ChannelList.h"
 #include "EscapedText.h"
 

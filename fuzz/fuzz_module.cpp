@@ -172,13 +172,10 @@ void checkVerification(const std::uint8_t* data, std::size_t size) {
         for (std::size_t w = 0; w < words.size(); ++w) {
             words[w] = scandeck::readLe16(data, 2 * (s * layout::kSectorWords + w));
         }
-        const bool poker = scandeck::sectorVerifies(CpuFamily::PokerArdent, words.data());
-        const bool dsp = scandeck::sectorVerifies(CpuFamily::Dsp, words.data());
-        const auto expected = poker && dsp ? scandeck::SectorFamilies::Both
-                              : poker      ? scandeck::SectorFamilies::PokerArdent
-                              : dsp        ? scandeck::SectorFamilies::Dsp
-                                           : scandeck::SectorFamilies::Neither;
-        require(verification.sectors[s] == expected);
+        for (std::size_t f = 0; f < scandeck::kFamilyCount; ++f) {
+            require(verification.sectors[s][f] ==
+                    scandeck::sectorVerifies(scandeck::kChecksumFamilies[f].family, words.data()));
+        }
     }
     require(!scandeck::describeVerification(verification).empty());
 }
@@ -201,13 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     checkLoad(data.get(), size, table, header, before, outcome);
     if (outcome) {
         const std::vector<Entry> entries = referenceScan(data.get(), size);
-        const CpuFamily families[] = {CpuFamily::None, CpuFamily::PokerArdent, CpuFamily::Dsp};
+        std::vector<CpuFamily> families = {CpuFamily::None};
+        for (const scandeck::ChecksumFamily& row : scandeck::kChecksumFamilies) {
+            families.push_back(row.family);
+        }
         for (const CpuFamily family : families) {
             const std::vector<std::uint8_t> image =
                 scandeck::BuildModuleImage(table, header, family);
             checkImage(image, entries, header, family);
             // Reloading costs as much as the rest; one family per input is enough for it.
-            if (family == families[size % 3]) {
+            if (family == families[size % families.size()]) {
                 checkReload(image, table);
             }
         }

@@ -2,6 +2,7 @@
 // and what the report prints or draws from them holds no character that could steer a terminal
 // or break the XML of the timeline.
 #include "PollLines.h"
+#include "RecordNotes.h"
 #include "RecordTime.h"
 #include "RunReport.h"
 #include "RunReportText.h"
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(time && *time == *poll.time, "a time does not read back");
         }
     }
-    auto report = analyseRecord(std::move(polls).value());
+    auto report = analyseRecord(std::move(polls).value(), scandeck::parseRecordNotes(text));
     if (!report) {
         return 0;
     }

@@ -128,18 +128,4 @@ Status stillServedChannel(const Result<AtaChannel>& seen, const AtaChannel& serv
     return {};
 }
 
-bool isChannelIdText(const std::string& text) {
-    if (text.empty() || text.size() > 32) {
-        return false;
-    }
-    for (const char c : text) {
-        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-                             (c >= 'A' && c <= 'F') || c == ':' || c == '.' || c == '/';
-        if (!allowed) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace scandeck

@@ -55,8 +55,4 @@ Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string&
 /// Whether `seen`, the outcome of a later check, is still the channel that `served` was.
 Status stillServedChannel(const Result<AtaChannel>& seen, const AtaChannel& served);
 
-/// Whether `text` is a possible channel ID ("0000:00:01.1/1"); anything else is refused before
-/// it reaches the checks or a message.
-bool isChannelIdText(const std::string& text);
-
 } // namespace scandeck

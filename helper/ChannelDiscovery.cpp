@@ -1,6 +1,8 @@
 #include "ChannelDiscovery.h"
 
+#include "ChannelId.h"
 #include "ControllerLayout.h"
+#include "EscapedText.h"
 #include "PciFunctionFiles.h"
 
 #include <algorithm>
@@ -18,7 +20,17 @@ constexpr std::uint64_t kControlPortBit = 0x2;
 
 // pata_legacy probes these command blocks, with no PCI function to show for it.
 constexpr std::uint16_t kLegacyCommandBlocks[] = {0x1f0, 0x170, 0x1e8, 0x168, 0x1e0, 0x160};
-constexpr const char* kLegacyDriver = "pata_legacy";
+// The drivers that may take the legacy ports without a PCI function to show for it: ISA and
+// ISA PnP, PC Card and platform IDE, and the old IDE layer's generic driver. Each holds them
+// while its module is loaded (or built in with parameters) or one of its platform devices
+// ("pata_legacy.0", "pata_platform") exists.
+constexpr const char* kLegacyDrivers[] = {"pata_legacy", "pata_isapnp", "pata_pcmcia",
+                                          "pata_platform", "ide_generic"};
+
+// Whether the platform device `name` belongs to `driver`: its name, alone or with an instance.
+bool isDeviceOf(const std::string& name, const std::string& driver) {
+    return name == driver || name.rfind(driver + ".", 0) == 0;
+}
 
 std::string hex(std::uint64_t value) {
     char text[24];
@@ -30,30 +42,13 @@ std::string barText(int index, const PciBar& bar) {
     return "BAR " + std::to_string(index) + " (" + hex(bar.start) + "-" + hex(bar.end) + ")";
 }
 
-// Text that a user typed, fit to be repeated in a message: no control characters.
-std::string printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool isLegacyCommandBlock(std::uint16_t command) {
     return std::find(std::begin(kLegacyCommandBlocks), std::end(kLegacyCommandBlocks), command) !=
            std::end(kLegacyCommandBlocks);
 }
 
-// Whether pata_legacy holds the legacy ports: it is loaded (or built in) or left a platform
-// device behind. Asked at most once per decision, and only when a channel sits at a legacy
-// address.
+// Whether one of the legacy drivers holds the legacy ports, and which. Asked at most once per
+// decision, and only when a channel sits at a legacy address.
 class LegacyOwnerCheck {
 public:
     explicit LegacyOwnerCheck(const SysfsAccess& sysfs) : m_sysfs(sysfs) {}
@@ -67,21 +62,24 @@ public:
 
 private:
     Result<std::optional<std::string>> lookUp() const {
-        const auto loaded = m_sysfs.exists(std::string("module/") + kLegacyDriver);
-        if (!loaded) {
-            return Failure{loaded.error()};
-        }
-        if (*loaded) {
-            return std::optional<std::string>(kLegacyDriver);
+        for (const char* driver : kLegacyDrivers) {
+            const auto loaded = m_sysfs.exists(std::string("module/") + driver);
+            if (!loaded) {
+                return Failure{loaded.error()};
+            }
+            if (*loaded) {
+                return std::optional<std::string>(driver);
+            }
         }
         const auto devices = m_sysfs.listFolder("bus/platform/devices");
         if (!devices) {
             return Failure{devices.error()};
         }
-        const std::string prefix = std::string(kLegacyDriver) + ".";
-        for (const std::string& name : *devices) {
-            if (name.compare(0, prefix.size(), prefix) == 0) {
-                return std::optional<std::string>(kLegacyDriver);
+        for (const char* driver : kLegacyDrivers) {
+            for (const std::string& name : *devices) {
+                if (isDeviceOf(name, driver)) {
+                    return std::optional<std::string>(driver);
+                }
             }
         }
         return std::optional<std::string>{};
@@ -215,19 +213,6 @@ Result<AtaChannel> freeOrRefused(const AtaChannel& channel) {
     return channel;
 }
 
-// "0000:00:01.1/1" split into the function's address and the channel number.
-std::optional<std::pair<std::string, unsigned>> parseChannelId(const std::string& id) {
-    const std::size_t slash = id.find('/');
-    if (slash == std::string::npos || !isPciAddress(id.substr(0, slash))) {
-        return std::nullopt;
-    }
-    const std::string number = id.substr(slash + 1);
-    if (number.size() != 1 || number[0] < '0' || number[0] > '9') {
-        return std::nullopt;
-    }
-    return std::make_pair(id.substr(0, slash), static_cast<unsigned>(number[0] - '0'));
-}
-
 Result<AtaChannel> checkDefaultChannel(const SysfsAccess& sysfs) {
     const auto channels = discoverChannels(sysfs);
     if (!channels) {
@@ -268,8 +253,8 @@ Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess& sysfs) {
     for (const std::string& address : addresses) {
         if (!isPciAddress(address)) {
             return failure("cannot understand " + sysfs.fullPath(kPciDevicesFolder) +
-                           ": it holds an entry that is no PCI address, \"" + printable(address) +
-                           "\"");
+                           ": it holds an entry that is no PCI address, \"" +
+                           escapeControlCharacters(address) + "\"");
         }
         const auto classCode = readClassCode(sysfs, address);
         if (!classCode) {
@@ -290,7 +275,7 @@ Result<AtaChannel> checkChannelFree(const SysfsAccess& sysfs, const std::string&
     }
     const auto parsed = parseChannelId(id);
     if (!parsed) {
-        return failure("\"" + printable(id) +
+        return failure("\"" + escapeControlCharacters(id) +
                        "\" names no channel: a channel is named like 0000:00:01.1/1");
     }
     const auto& [address, number] = *parsed;

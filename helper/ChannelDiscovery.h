@@ -44,8 +44,9 @@ Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess& sysfs);
 
 /// The channel `id` (empty: the one whose command block is 0x170) when it is free to read;
 /// otherwise, and on any error while deciding, a Failure whose message is the refusal reason.
-/// With an id it reads that function's files only (and, for a legacy address, whether
-/// pata_legacy is there), so checks that repeat should pass the id that the first one found.
+/// With an id it reads that function's files only (and, for a legacy address, whether a driver
+/// of the legacy ports such as pata_legacy is there), so checks that repeat should pass the id
+/// that the first one found.
 Result<AtaChannel> checkChannelFree(const SysfsAccess& sysfs, const std::string& id);
 
 /// One `--list` line: "ID COMMAND CONTROL STATE [DETAIL...]", e.g.

@@ -76,23 +76,6 @@ std::string classCodeText(std::uint32_t classCode) {
     return text;
 }
 
-bool isPciAddress(const std::string& text) {
-    // Domain (four hex digits, more on hosts with many segments), bus, device 00-1f, function 0-7.
-    const std::size_t domainEnd = text.find(':');
-    if (domainEnd == std::string::npos || domainEnd < 4 || domainEnd > 8) {
-        return false;
-    }
-    const std::string_view rest = std::string_view(text).substr(domainEnd);
-    if (rest.size() != 8 || rest[0] != ':' || rest[3] != ':' || rest[6] != '.') {
-        return false;
-    }
-    const auto device = kernelHex(rest.substr(4, 2));
-    const char function = rest[7];
-    return kernelHex(std::string_view(text).substr(0, domainEnd)).has_value() &&
-           kernelHex(rest.substr(1, 2)).has_value() && device.has_value() && *device < 0x20 &&
-           function >= '0' && function <= '7';
-}
-
 bool PciBar::holdsIoPorts() const {
     return (flags & kIoResource) != 0 && (flags & (kResourceDisabled | kResourceUnset)) == 0 &&
            start != 0 && end >= start;

@@ -13,9 +13,6 @@ namespace scandeck {
 /// Folder of the PCI functions in a sysfs tree.
 inline constexpr const char* kPciDevicesFolder = "bus/pci/devices";
 
-/// Whether `text` has the form of a PCI function's address, "0000:00:01.1".
-bool isPciAddress(const std::string& text);
-
 /// A class code as the kernel writes it: "0x010180".
 std::string classCodeText(std::uint32_t classCode);
 

@@ -1,5 +1,6 @@
 #include "ResourceFilePorts.h"
 
+#include "ChannelId.h"
 #include "PciFunctionFiles.h"
 #include "TaskFile.h"
 

@@ -6,12 +6,16 @@
 // It keeps away from a channel that a kernel driver may own, takes rights for that channel's
 // eight ports only, gives up every right, checks the channel again, and then answers read
 // requests on standard input and output, checking again whenever its last check is a second old.
+// Should anything hold it up for two seconds past a check, a timer armed at that check ends it.
 
 #include "BoundedWrite.h"
 #include "ChannelAccess.h"
+#include "ChannelId.h"
 #include "ChannelPorts.h"
+#include "KillTimer.h"
 #include "LiveSystem.h"
 #include "PortProtocol.h"
+#include "PortServe.h"
 #include "Privileges.h"
 #include "ProcessGuard.h"
 #include "ReasonLine.h"
@@ -25,9 +29,7 @@
 
 namespace {
 
-constexpr int kRefused = 1;
-constexpr int kProtocolBroken = 2;
-constexpr int kChannelLost = 3;
+using namespace scandeck::portprotocol;
 
 bool writeLine(int fd, const std::string& line) {
     const std::string text = line + "\n";
@@ -35,8 +37,8 @@ bool writeLine(int fd, const std::string& line) {
 }
 
 int refuse(const std::string& reason) {
-    writeLine(STDOUT_FILENO, "NO " + scandeck::reasonLine(reason));
-    return kRefused;
+    writeLine(STDOUT_FILENO, std::string(kRefusalPrefix) + scandeck::reasonLine(reason));
+    return kExitRefused;
 }
 
 struct Arguments {
@@ -50,7 +52,7 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
         arguments.list = true;
         return arguments;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--channel") == 0 && scandeck::isChannelIdText(argv[2])) {
+    if (argc == 3 && std::strcmp(argv[1], "--channel") == 0 && scandeck::isChannelId(argv[2])) {
         arguments.channel = argv[2];
         return arguments;
     }
@@ -63,28 +65,32 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
 int listChannels(scandeck::LiveSystem& system) {
     if (scandeck::Status dropped = system.dropAllRights(); !dropped) {
         writeLine(STDERR_FILENO, scandeck::reasonLine(dropped.error()));
-        return kRefused;
+        return kExitRefused;
     }
     const auto channels = scandeck::discoverChannels(system.sysfs());
     if (!channels) {
         writeLine(STDERR_FILENO, scandeck::reasonLine(channels.error()));
-        return kRefused;
+        return kExitRefused;
     }
     for (const auto& channel : *channels) {
         if (!writeLine(STDOUT_FILENO, scandeck::reasonLine(scandeck::channelListLine(channel)))) {
-            return kProtocolBroken;
+            return kExitProtocolBroken;
         }
     }
-    return 0;
+    return kExitDone;
 }
 
 int serve(scandeck::LiveSystem& system, const std::string& id) {
+    scandeck::KillTimer killTimer;
+    if (scandeck::Status created = killTimer.create(); !created) {
+        return refuse(created.error());
+    }
     auto access = scandeck::openChannelAccess(system, id);
     if (!access) {
         return refuse(access.error());
     }
-    if (!writeLine(STDOUT_FILENO, "OK")) {
-        return kProtocolBroken;
+    if (!writeLine(STDOUT_FILENO, std::string(kServingLine))) {
+        return kExitProtocolBroken;
     }
     std::unique_ptr<scandeck::PortSource> source;
     if (access->route == scandeck::PortRoute::Ports) {
@@ -99,20 +105,26 @@ int serve(scandeck::LiveSystem& system, const std::string& id) {
         return scandeck::stillServedChannel(system.checkChannel(served.id), served);
     };
     recheck.lastCheck = access->checkedAt;
+    // Nothing bounds how long the process may be stopped between a check and a read, so each
+    // passed check arms a SIGKILL for the end of its life: a read comes soon after a check that
+    // passed, or never.
+    recheck.passed = [&killTimer](std::chrono::steady_clock::time_point start) {
+        return killTimer.armAt(start + scandeck::kCheckLife);
+    };
     const scandeck::ServeOutcome outcome =
         scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, *source, recheck);
     switch (outcome.end) {
     case scandeck::ServeEnd::EndOfInput:
-        return 0;
+        return kExitDone;
     case scandeck::ServeEnd::BadRequest:
     case scandeck::ServeEnd::OutputFailed:
-        return kProtocolBroken;
+        return kExitProtocolBroken;
     case scandeck::ServeEnd::ChannelLost:
     case scandeck::ServeEnd::ReadFailed:
         break;
     }
     writeLine(STDERR_FILENO, scandeck::reasonLine(outcome.reason));
-    return kChannelLost;
+    return kExitStoppedServing;
 }
 
 } // namespace

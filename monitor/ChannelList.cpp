@@ -1,5 +1,6 @@
 #include "ChannelList.h"
 
+#include "ChannelId.h"
 #include "HelperProcess.h"
 #include "HexDigits.h"
 
@@ -15,10 +16,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kLongestList = std::size_t{64} * 1024;
 constexpr std::size_t kLongestErrorText = 4096;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Takes `count` lower-case hexadecimal digits off the front of `text`.
 bool takeHex(std::string_view& text, std::size_t count, unsigned& value) {
     if (text.size() < count) {
@@ -31,14 +28,6 @@ bool takeHex(std::string_view& text, std::size_t count, unsigned& value) {
     }
     value = static_cast<unsigned>(*digits);
     text.remove_prefix(count);
-    return true;
-}
-
-bool takeChar(std::string_view& text, char c) {
-    if (text.empty() || text.front() != c) {
-        return false;
-    }
-    text.remove_prefix(1);
     return true;
 }
 
@@ -102,31 +91,6 @@ bool parseLine(std::string_view line, ListedChannel& channel) {
 }
 
 } // namespace
-
-bool isChannelId(std::string_view id) {
-    // The domain as Linux prints it: at least four digits, no leading zero beyond them.
-    const std::size_t colon = id.find(':');
-    if (colon == std::string_view::npos || colon < 4 || colon > 8 ||
-        (colon > 4 && id.front() == '0')) {
-        return false;
-    }
-    unsigned value = 0;
-    if (!takeHex(id, colon, value) || !takeChar(id, ':') || !takeHex(id, 2, value) ||
-        !takeChar(id, ':') || !takeHex(id, 2, value) || value > 0x1F || !takeChar(id, '.') ||
-        id.empty() || id.front() < '0' || id.front() > '7') {
-        return false;
-    }
-    id.remove_prefix(1);
-    if (!takeChar(id, '/') || id.empty() || id.size() > 2) {
-        return false;
-    }
-    for (const char c : id) {
-        if (!isDigit(c)) {
-            return false;
-        }
-    }
-    return id.size() == 1 || id.front() != '0';
-}
 
 Result<std::vector<ListedChannel>> parseChannelList(std::string_view text) {
     std::vector<ListedChannel> channels;

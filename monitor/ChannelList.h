@@ -21,10 +21,6 @@ struct ListedChannel {
     bool usable() const { return state == "free"; }
 };
 
-/// Whether `id` is a channel ID in its strict form "dddd:bb:dd.f/n": lower-case hexadecimal
-/// domain (4 to 8 digits), bus and device (00-1f), function 0-7, channel number 0-99.
-bool isChannelId(std::string_view id);
-
 /// The channels of a `--list` output; any line that is not in the list's form is a Failure.
 Result<std::vector<ListedChannel>> parseChannelList(std::string_view text);
 

@@ -3,38 +3,29 @@
 #include "TaskFile.h"
 #include "WordText.h"
 
-#include <array>
-
 namespace scandeck {
 namespace {
 
-using BitNames = std::array<const char*, 8>;
-
-// Bit 7 first, as the ATA register layouts list them.
-constexpr BitNames kStatusBits = {"BSY", "DRDY", "DF", "DSC", "DRQ", "CORR", "IDX", "ERR"};
-constexpr BitNames kErrorBits = {"BBK", "UNC", "MC", "IDNF", "MCR", "ABRT", "TK0NF", "AMNF"};
-
-std::string namesOfSetBits(std::uint8_t value, const BitNames& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto mask = static_cast<unsigned>(0x80u >> i);
-        if ((value & mask) != 0) {
-            if (!out.empty()) {
-                out += ' ';
-            }
-            out += names[i];
-        }
-    }
-    return out;
-}
-
-void recogniseState(std::uint8_t curState, std::uint8_t prevState, bool enSnd, PollResult& result) {
-    if (curState == kStatusRunning && isReadyStatus(prevState)) {
+void logStartAndEnd(const PollFindings& found, PollResult& result) {
+    if (found.started) {
         result.logMessages.emplace_back("Selfscan running!");
     }
-    if (prevState == kStatusRunning && isReadyStatus(curState)) {
+    if (found.ended) {
         result.logMessages.emplace_back("Selfscan has interrupted or has ended!");
+        result.logMessages.push_back(selfScanEndLine(found.endStatus, found.endError));
     }
+}
+
+void logErrorChange(const PollFindings& found, const ScriptTable& table, PollResult& result) {
+    if (!found.errorChange || !found.errorChange->step) {
+        return;
+    }
+    const std::uint8_t step = *found.errorChange->step;
+    const std::string id = step < table.rowCount() ? table.subText(step, ScriptRow::kId) : "";
+    result.logMessages.push_back(errorChangeLine(*found.errorChange, id));
+}
+
+void chooseSound(std::uint8_t curState, std::uint8_t prevState, bool enSnd, PollResult& result) {
     // The sounds compare the exact values, so 0xD0 after a run ends the scan silently.
     const bool changed = curState != prevState;
     if (changed && enSnd && curState == kStatusReady) {
@@ -69,14 +60,6 @@ void followStep(std::uint8_t step, const ScriptTable& table, MonitorFields field
 
 } // namespace
 
-std::string statusBitNames(std::uint8_t status) {
-    return namesOfSetBits(status, kStatusBits);
-}
-
-std::string errorBitNames(std::uint8_t error) {
-    return namesOfSetBits(error, kErrorBits);
-}
-
 PollResult runPoll(PortReader& port, std::int32_t basePort, const PollSwitches& switches,
                    const ScriptTable& table, MonitorFields fields) {
     using namespace taskfile;
@@ -88,7 +71,7 @@ PollResult runPoll(PortReader& port, std::int32_t basePort, const PollSwitches& 
     };
 
     fields.curState = readByte(kStatus);
-    recogniseState(fields.curState, fields.prevState, switches.enSnd, result);
+    const std::uint8_t prevState = fields.prevState;
     fields.prevState = fields.curState;
     result.boxes.push_back({RegisterBox::WinState, byteToText(fields.curState)});
     result.stateBitNames = statusBitNames(fields.curState);
@@ -110,9 +93,14 @@ PollResult runPoll(PortReader& port, std::int32_t basePort, const PollSwitches& 
         result.boxes.push_back({RegisterBox::WinData, wordToText(result.registers[kData])});
     }
 
+    // The registers that the analysis needs are read by now, so it comes after the reads.
+    const PollFindings found = analysePoll(prevState, result.registers, fields.run);
+    logStartAndEnd(found, result);
+    chooseSound(fields.curState, prevState, switches.enSnd, result);
     if (switches.curTest) {
         followStep(step, table, fields, result);
     }
+    logErrorChange(found, table, result);
     return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "PortReader.h"
+#include "RegisterBits.h"
+#include "RunAnalysis.h"
 #include "ScriptTable.h"
 #include "StatusByte.h"
 #include "TaskFile.h"
@@ -36,6 +38,7 @@ struct MonitorFields {
     std::uint8_t& curState;  ///< status byte of the current poll
     std::uint8_t& prevState; ///< status byte of the previous poll, 0 after a switch-off
     std::uint8_t& prevStep;  ///< the step last announced in the log
+    RunState& run;           ///< the run analysis' own state, kept over switch-offs
 };
 
 /// Everything one poll asks the window to do, in the order it is to be done.
@@ -62,15 +65,11 @@ struct PollResult {
     std::optional<std::string> sound;
 };
 
-/// Names of the ATA status bits set in `status`, highest bit first, separated by blanks.
-std::string statusBitNames(std::uint8_t status);
-
-/// Names of the ATA error bits set in `error`, highest bit first, separated by blanks.
-std::string errorBitNames(std::uint8_t error);
-
 /// One poll of the task-file registers of the channel at `basePort`: reads Status, Drive/Head,
 /// Cylinder High and Low, Sector Number, Sector Count, Error and (with "Data") the data word,
-/// recognises the self-scan's start and end, and updates `fields`.
+/// recognises the self-scan's start, end and errors by analysePoll, and updates `fields`. The
+/// log's lines come in this order: the start, or the end and how it ended; the step; a change
+/// of the Error register during the self-scan.
 PollResult runPoll(PortReader& port, std::int32_t basePort, const PollSwitches& switches,
                    const ScriptTable& table, MonitorFields fields);
 

@@ -1,19 +1,23 @@
 #include "PollRecordWriter.h"
 
+#include "FileOperations.h"
+#include "KernelFileSystems.h"
 #include "PollLines.h"
 #include "RecordTime.h"
+#include "SaveTarget.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
 namespace scandeck {
 
 std::string recordHeaderLine(const RecordHeader& header) {
-    return "# ScanDeck record: channel " + header.channel + ", interval " +
+    return "# ScanDeck record: " + header.source + ", interval " +
            std::to_string(header.intervalMs) +
            " ms; time Status Head CylHigh CylLow SecNum SecCount Error Data\n";
 }
@@ -64,13 +68,31 @@ Result<std::string> PollRecordWriter::begin(const RecordHeader& header) {
 }
 
 Status PollRecordWriter::open() {
+    // Links are followed as a save follows them, so another user's link in a shared folder
+    // cannot make the record grow a file of the user's; the file opened is the one resolved,
+    // and a link put in its place meanwhile is refused (O_NOFOLLOW).
+    FileOperations system;
+    const Result<std::string> resolved = resolveSaveTarget(m_path, system);
+    if (!resolved) {
+        return stop(resolved.error());
+    }
+    const std::string& target = *resolved;
     // A device or FIFO is refused before it is opened: a FIFO would hold the window until a
     // reader comes, and O_NONBLOCK keeps that so should one appear in between.
     struct stat info {};
-    if (::stat(m_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         return stop("Not a regular file");
     }
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    // A kernel's file is refused before it is opened, and the file opened is checked again
+    // before the first byte, since a write there changes the running system.
+    struct statfs fileSystem {};
+    if (::statfs(target.c_str(), &fileSystem) == 0) {
+        if (const char* name = kernelFileSystemName(fileSystem)) {
+            return stop(kernelFileSystemReason(name));
+        }
+    }
+    m_fd = ::open(target.c_str(),
+                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (m_fd < 0) {
         return stop(std::strerror(errno));
     }
@@ -79,6 +101,12 @@ Status PollRecordWriter::open() {
     }
     if (!S_ISREG(info.st_mode)) {
         return stop("Not a regular file");
+    }
+    if (::fstatfs(m_fd, &fileSystem) != 0) {
+        return stop(std::strerror(errno));
+    }
+    if (const char* name = kernelFileSystemName(fileSystem)) {
+        return stop(kernelFileSystemReason(name));
     }
     return {};
 }

@@ -12,8 +12,8 @@ namespace scandeck {
 
 /// What the first line of a record names.
 struct RecordHeader {
-    /// The channel polled, as the user knows it ("0x170").
-    std::string channel;
+    /// What was polled, as the user knows it: "channel 0x170", "simulated drive, scenario x.txt".
+    std::string source;
     /// The poll interval when the record began, in milliseconds.
     std::uint32_t intervalMs = 0;
 };

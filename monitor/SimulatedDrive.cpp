@@ -1,5 +1,6 @@
 #include "SimulatedDrive.h"
 
+#include "PollFile.h"
 #include "PollLines.h"
 #include "StatusByte.h"
 #include "TaskFile.h"
@@ -48,9 +49,9 @@ std::uint16_t SimulatedDrive::readWord(std::uint8_t offset) {
     return offset == taskfile::kData ? m_polls[m_current][taskfile::kData] : 0;
 }
 
-Result<std::vector<RegisterRow>> parseScenario(std::istream& text) {
-    const std::string whole{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
-    const Result<std::vector<PolledLine>> lines = parsePollLines(whole);
+namespace {
+
+Result<std::vector<RegisterRow>> registersOf(const Result<std::vector<PolledLine>>& lines) {
     if (!lines) {
         return lines.failure();
     }
@@ -60,6 +61,17 @@ Result<std::vector<RegisterRow>> parseScenario(std::istream& text) {
         polls.push_back(line.registers);
     }
     return polls;
+}
+
+} // namespace
+
+Result<std::vector<RegisterRow>> parseScenario(std::istream& text) {
+    const std::string whole{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
+    return registersOf(parsePollLines(whole));
+}
+
+Result<std::vector<RegisterRow>> readScenarioFile(const std::string& path) {
+    return registersOf(readPollFile(path));
 }
 
 } // namespace scandeck

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <string>
 #include <vector>
 
 namespace scandeck {
@@ -26,6 +27,8 @@ public:
     std::uint8_t readByte(std::uint8_t offset) override;
     std::uint16_t readWord(std::uint8_t offset) override;
 
+    /// The rows, one per poll.
+    const std::vector<RegisterRow>& polls() const { return m_polls; }
     /// Index of the row that the current poll shows.
     std::size_t currentPoll() const { return m_current; }
 
@@ -38,5 +41,9 @@ private:
 /// Reads a scenario or a record (parsePollLines): the register values of each poll, their
 /// times left aside. A failure names the line when the text is not a scenario.
 Result<std::vector<RegisterRow>> parseScenario(std::istream& text);
+
+/// The register values of each poll of the scenario or record file at `path` (readPollFile);
+/// a failure begins with the path.
+Result<std::vector<RegisterRow>> readScenarioFile(const std::string& path);
 
 } // namespace scandeck

@@ -23,8 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kLongestFirstLine = 512;
 // The helper's last words are one line; what comes before them is not kept.
 constexpr std::size_t kLongestErrorText = 4096;
-// The exit status with which the helper says that it stopped serving, its reason on stderr.
-constexpr int kStoppedServing = 3;
 
 enum class ReadResult { Complete, Ended, TimedOut, Failed };
 
@@ -236,12 +234,13 @@ bool TSmallPort::awaitFirstLine() {
         }
         line.push_back(static_cast<char>(c));
     }
-    if (line == "OK") {
+    if (line == portprotocol::kServingLine) {
         m_state = State::Serving;
         return true;
     }
-    if (line.rfind("NO ", 0) == 0) {
-        fail(AccessOffCause::Refused, "the port helper refused: " + line.substr(3), false);
+    if (line.rfind(portprotocol::kRefusalPrefix, 0) == 0) {
+        fail(AccessOffCause::Refused,
+             "the port helper refused: " + line.substr(portprotocol::kRefusalPrefix.size()), false);
     } else {
         fail(AccessOffCause::Broken, "the port helper answered \"" + line + "\"", false);
     }
@@ -284,11 +283,12 @@ void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool help
                 .text);
         const bool stoppedServing = m_state == State::Serving && ending.endedByItself &&
                                     WIFEXITED(ending.status) &&
-                                    WEXITSTATUS(ending.status) == kStoppedServing;
+                                    WEXITSTATUS(ending.status) == portprotocol::kExitStoppedServing;
         if (stoppedServing) {
             cause = AccessOffCause::Withdrawn;
-            full = said.empty() ? "the port helper stopped serving (exit status 3)"
-                                : "the port helper stopped serving: " + said;
+            full = said.empty()
+                       ? "the port helper stopped serving (" + describeEnding(ending.status) + ")"
+                       : "the port helper stopped serving: " + said;
         } else if (cause != AccessOffCause::Refused) {
             if (!said.empty()) {
                 full += ": " + said;

@@ -32,15 +32,6 @@ constexpr Range kHidden[] = {
     {0xE0000, 0xE0FFF}, // tags and variation selectors supplement
 };
 
-bool hidden(char32_t value) {
-    for (const Range& range : kHidden) {
-        if (value >= range.first && value <= range.last) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void appendHex(std::string& out, std::uint32_t value, int digits) {
     constexpr char kDigits[] = "0123456789abcdef";
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
@@ -49,6 +40,15 @@ void appendHex(std::string& out, std::uint32_t value, int digits) {
 }
 
 } // namespace
+
+bool isHiddenCharacter(char32_t point) {
+    for (const Range& range : kHidden) {
+        if (point >= range.first && point <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string escapeControlCharacters(std::string_view text) {
     return escapeControlCharactersOf(text, Backslashes::Double);
@@ -72,7 +72,7 @@ std::string escapeControlCharactersOf(std::string_view text, Backslashes backsla
         } else if (point < 0x20 || point == 0x7F) {
             out += "\\x";
             appendHex(out, point, 2);
-        } else if (!hidden(point)) {
+        } else if (!isHiddenCharacter(point)) {
             out.append(text.substr(i, length));
         } else if (point <= 0xFFFF) {
             out += "\\u";

@@ -13,6 +13,11 @@ namespace scandeck {
 /// sysfs, the port helper) for the editor, the helper and the tool.
 std::string escapeControlCharacters(std::string_view text);
 
+/// Whether `point` is a character that a terminal obeys or that shows as nothing: a C1 control,
+/// or a Unicode format character or separator that hides or reorders text. Every writer of
+/// text from outside (terminal, JSON, SVG) makes these visible or replaces them.
+bool isHiddenCharacter(char32_t point);
+
 /// What escapeControlCharactersOf does with a backslash.
 enum class Backslashes {
     Double, ///< "\\": every escape in the result stands for one character of the text

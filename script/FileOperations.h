@@ -27,8 +27,14 @@ public:
     virtual int statFileSystem(const std::string& path, struct statfs& info);
     /// fstatfs(2).
     virtual int statOpenFileSystem(int fd, struct statfs& info);
-    /// realpath(3): `path` with every symbolic link resolved, into `resolved`; 0 or -1.
-    virtual int resolvePath(const std::string& path, std::string& resolved);
+    /// lstat(2).
+    virtual int statLink(const std::string& path, struct stat& info);
+    /// readlink(2): the target of the link at `path`, into `target`; 0 or -1.
+    virtual int readLink(const std::string& path, std::string& target);
+    /// getcwd(3): the working folder, into `folder`; 0 or -1.
+    virtual int currentFolder(std::string& folder);
+    /// geteuid(2): the user whose files a save may follow links of.
+    virtual uid_t userId();
     /// pread(2).
     virtual ssize_t readAt(int fd, void* buffer, std::size_t count, off_t offset);
     /// pwrite(2).

@@ -2,13 +2,14 @@
 
 #include "FileDescriptor.h"
 #include "FileOperations.h"
+#include "KernelFileSystems.h"
+#include "SaveTarget.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -38,32 +39,6 @@ std::string notRegularReason(mode_t mode) {
         return "Is a socket, not a regular file";
     }
     return "Not a regular file";
-}
-
-struct KernelFileSystem {
-    decltype(statfs::f_type) magic;
-    const char* name;
-};
-
-// File systems whose files are the kernel's settings and interfaces: a write there changes the
-// running system, and what lies there is no file that keeps a module.
-constexpr KernelFileSystem kKernelFileSystems[] = {
-    {PROC_SUPER_MAGIC, "proc"},     {SYSFS_MAGIC, "sysfs"},           {DEBUGFS_MAGIC, "debugfs"},
-    {TRACEFS_MAGIC, "tracefs"},     {SECURITYFS_MAGIC, "securityfs"}, {EFIVARFS_MAGIC, "efivarfs"},
-    {CGROUP_SUPER_MAGIC, "cgroup"}, {CGROUP2_SUPER_MAGIC, "cgroup2"}, {BPF_FS_MAGIC, "bpf"},
-};
-
-const char* kernelFileSystemName(const struct statfs& info) {
-    for (const KernelFileSystem& fs : kKernelFileSystems) {
-        if (info.f_type == fs.magic) {
-            return fs.name;
-        }
-    }
-    return nullptr;
-}
-
-std::string kernelFileSystemReason(const char* name) {
-    return std::string("Is on the kernel's ") + name + " file system, not a regular file";
 }
 
 // Writes all of `bytes` at `offset`; a write that takes nothing counts as a full device.
@@ -247,14 +222,38 @@ int FileOperations::statOpenFileSystem(int fd, struct statfs& info) {
     return ::fstatfs(fd, &info);
 }
 
-int FileOperations::resolvePath(const std::string& path, std::string& resolved) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
+int FileOperations::statLink(const std::string& path, struct stat& info) {
+    return ::lstat(path.c_str(), &info);
+}
+
+int FileOperations::readLink(const std::string& path, std::string& target) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) {
+            return -1;
+        }
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            target = std::move(buffer);
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int FileOperations::currentFolder(std::string& folder) {
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr) {
         return -1;
     }
-    resolved = real;
-    std::free(real);
+    folder = here;
+    std::free(here);
     return 0;
+}
+
+uid_t FileOperations::userId() {
+    return ::geteuid();
 }
 
 ssize_t FileOperations::readAt(int fd, void* buffer, std::size_t count, off_t offset) {
@@ -342,16 +341,17 @@ Status writeFileSafely(const std::string& path, const std::vector<std::uint8_t>&
     }
     struct stat info {};
     const bool exists = ops.statPath(path, info) == 0;
+    // Through a link the file it points to is replaced, beside itself, and the link stays. A
+    // link that leads nowhere is replaced itself, as before links were resolved here.
+    Result<std::string> resolved =
+        exists ? resolveSaveTarget(path, ops) : resolveSaveTarget(folderOf(path), ops);
+    if (!resolved) {
+        return failure(resolved.error());
+    }
+    const std::string target =
+        exists ? std::move(resolved).value() : *resolved + "/" + baseNameOf(path);
     if (exists && !S_ISREG(info.st_mode)) {
         return failure(notRegularReason(info.st_mode));
-    }
-    // Through a link the file it points to is replaced, beside itself, and the link stays.
-    std::string target = path;
-    if (exists) {
-        std::string resolved;
-        if (ops.resolvePath(path, resolved) == 0) {
-            target = resolved;
-        }
     }
     if (std::string reason = kernelTargetReason(ops, target, exists); !reason.empty()) {
         return failure(std::move(reason));

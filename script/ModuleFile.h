@@ -28,7 +28,9 @@ Result<FileHead> readFileHead(const std::string& path, std::size_t maxBytes);
 /// target when the folder takes no temporary file. Only regular files are written: a target
 /// that is a directory, device, FIFO or socket, or that lies on one of the kernel's own file
 /// systems (proc, sysfs ...), is refused before anything is written. A symbolic link is
-/// followed: the file it points to is replaced and the link stays. Fails, when not every byte
+/// followed: the file it points to is replaced and the link stays; but not another user's link
+/// in a sticky folder that everyone may write, such as /tmp, which is refused whatever the
+/// kernel's fs.protected_symlinks says. Fails, when not every byte
 /// reached the file, with the system's reason or why the target was refused.
 Status writeFileSafely(const std::string& path, const std::vector<std::uint8_t>& data);
 

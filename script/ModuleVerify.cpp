@@ -2,68 +2,81 @@
 
 #include "ModuleLayout.h"
 
+#include <map>
+
 namespace scandeck {
 namespace {
 
-SectorFamilies sectorFamilies(const ModuleImage& image, std::size_t s) {
-    const bool poker = image.sectorVerifies(s, CpuFamily::PokerArdent);
-    const bool dsp = image.sectorVerifies(s, CpuFamily::Dsp);
-    if (poker && dsp) {
-        return SectorFamilies::Both;
+FamilySet sectorFamilies(const ModuleImage& image, std::size_t s) {
+    FamilySet families;
+    for (std::size_t f = 0; f < kFamilyCount; ++f) {
+        families[f] = image.sectorVerifies(s, kChecksumFamilies[f].family);
     }
-    if (poker) {
-        return SectorFamilies::PokerArdent;
-    }
-    return dsp ? SectorFamilies::Dsp : SectorFamilies::Neither;
+    return families;
 }
 
-struct SectorCounts {
-    std::size_t pokerOnly = 0;
-    std::size_t dspOnly = 0;
-    std::size_t both = 0;
-    std::size_t neither = 0;
-    std::size_t poker() const { return pokerOnly + both; }
-    std::size_t dsp() const { return dspOnly + both; }
+std::string_view windowName(const ChecksumFamily& family) {
+    return family.windowName;
+}
+
+// The families that every sector holds.
+FamilySet commonFamilies(const ModuleVerification& verification) {
+    FamilySet common;
+    common.set();
+    for (const FamilySet& sector : verification.sectors) {
+        common &= sector;
+    }
+    return common;
+}
+
+// The window names of `families` as a sentence lists them, each pair joined by `last`:
+// "Poker/Ardent and DSP".
+std::string nameList(const FamilySet& families, const char* last) {
+    std::string text;
+    std::size_t left = families.count();
+    for (std::size_t f = 0; f < kFamilyCount; ++f) {
+        if (!families[f]) {
+            continue;
+        }
+        --left;
+        text += std::string(kChecksumFamilies[f].windowName) + (left == 0   ? ""
+                                                                : left == 1 ? last
+                                                                            : ", ");
+    }
+    return text;
+}
+
+// The sort order of the breakdown: single families in the table's order, then sets of several,
+// then the sectors that hold for none.
+struct BreakdownOrder {
+    bool operator()(const FamilySet& a, const FamilySet& b) const {
+        const auto rank = [](const FamilySet& set) {
+            const std::size_t count = set.count();
+            return count == 0 ? kFamilyCount + 1 : count == 1 ? 0 : count;
+        };
+        if (rank(a) != rank(b)) {
+            return rank(a) < rank(b);
+        }
+        for (std::size_t f = 0; f < kFamilyCount; ++f) {
+            if (a[f] != b[f]) {
+                return a[f];
+            }
+        }
+        return false;
+    }
 };
 
-SectorCounts countSectors(const ModuleVerification& verification) {
-    SectorCounts counts;
-    for (const SectorFamilies f : verification.sectors) {
-        switch (f) {
-        case SectorFamilies::PokerArdent:
-            ++counts.pokerOnly;
-            break;
-        case SectorFamilies::Dsp:
-            ++counts.dspOnly;
-            break;
-        case SectorFamilies::Both:
-            ++counts.both;
-            break;
-        case SectorFamilies::Neither:
-            ++counts.neither;
-            break;
-        }
-    }
-    return counts;
-}
-
 // "Poker/Ardent in 5, DSP in 2, neither in 1": only the kinds that occur, in a fixed order.
-std::string breakdown(const SectorCounts& counts) {
+std::string breakdown(const ModuleVerification& verification) {
+    std::map<FamilySet, std::size_t, BreakdownOrder> counts;
+    for (const FamilySet& sector : verification.sectors) {
+        ++counts[sector];
+    }
     std::string text;
-    const auto add = [&text](std::size_t n, const char* what) {
-        if (n == 0) {
-            return;
-        }
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += what;
-        text += " in " + std::to_string(n);
-    };
-    add(counts.pokerOnly, "Poker/Ardent");
-    add(counts.dspOnly, "DSP");
-    add(counts.both, "both");
-    add(counts.neither, "neither");
+    for (const auto& [families, count] : counts) {
+        text += (text.empty() ? "" : ", ") + familySetWord(families, windowName) + " in " +
+                std::to_string(count);
+    }
     return text;
 }
 
@@ -78,43 +91,61 @@ ModuleVerification verifyModule(const ModuleImage& image) {
 }
 
 ChecksumSummary summarizeVerification(const ModuleVerification& verification) {
+    using Kind = ChecksumSummary::Kind;
     if (verification.sectors.size() < layout::kSectorCount) {
-        return ChecksumSummary::Incomplete;
+        return {Kind::Incomplete, {}};
     }
-    const SectorCounts counts = countSectors(verification);
-    const std::size_t all = layout::kSectorCount;
-    if (counts.poker() == all && counts.dsp() == all) {
-        return ChecksumSummary::EitherFamily;
+    const FamilySet common = commonFamilies(verification);
+    if (common.any()) {
+        return {Kind::Consistent, common};
     }
-    if (counts.poker() == all) {
-        return ChecksumSummary::PokerArdent;
+    for (const FamilySet& sector : verification.sectors) {
+        if (sector.any()) {
+            return {Kind::Mixed, {}};
+        }
     }
-    if (counts.dsp() == all) {
-        return ChecksumSummary::Dsp;
-    }
-    return counts.neither == all ? ChecksumSummary::Neither : ChecksumSummary::Mixed;
+    return {Kind::Neither, {}};
 }
 
-bool isConsistent(ChecksumSummary summary) {
-    return summary == ChecksumSummary::PokerArdent || summary == ChecksumSummary::Dsp ||
-           summary == ChecksumSummary::EitherFamily;
+bool isConsistent(const ChecksumSummary& summary) {
+    return summary.kind == ChecksumSummary::Kind::Consistent;
+}
+
+std::string familySetWord(const FamilySet& families,
+                          std::string_view (*nameOf)(const ChecksumFamily& family)) {
+    if (families.none()) {
+        return "neither";
+    }
+    if (families.all() && kFamilyCount > 1) {
+        return kFamilyCount == 2 ? "both" : "all";
+    }
+    std::string word;
+    for (std::size_t f = 0; f < kFamilyCount; ++f) {
+        if (families[f]) {
+            word += (word.empty() ? "" : "+") + std::string(nameOf(kChecksumFamilies[f]));
+        }
+    }
+    return word;
 }
 
 std::string describeVerification(const ModuleVerification& verification) {
-    const SectorCounts counts = countSectors(verification);
     const std::string ofAll = " of " + std::to_string(layout::kSectorCount) + " sectors";
-    switch (summarizeVerification(verification)) {
-    case ChecksumSummary::PokerArdent:
-        return "Checksums: Poker/Ardent in " + std::to_string(counts.poker()) + ofAll;
-    case ChecksumSummary::Dsp:
-        return "Checksums: DSP in " + std::to_string(counts.dsp()) + ofAll;
-    case ChecksumSummary::EitherFamily:
-        return "Checksums: Poker/Ardent and DSP alike in " + std::to_string(counts.both) + ofAll;
-    case ChecksumSummary::Mixed:
-        return "Checksums: mixed \u2014 " + breakdown(counts) + ofAll;
-    case ChecksumSummary::Neither:
-        return "Checksums: neither Poker/Ardent nor DSP in any" + ofAll;
-    case ChecksumSummary::Incomplete:
+    const ChecksumSummary summary = summarizeVerification(verification);
+    const std::string inAll = " in " + std::to_string(layout::kSectorCount) + ofAll;
+    switch (summary.kind) {
+    case ChecksumSummary::Kind::Consistent:
+        if (summary.families.count() == 1) {
+            return "Checksums: " + nameList(summary.families, "") + inAll;
+        }
+        return "Checksums: " + nameList(summary.families, " and ") + " alike" + inAll;
+    case ChecksumSummary::Kind::Mixed:
+        return "Checksums: mixed \u2014 " + breakdown(verification) + ofAll;
+    case ChecksumSummary::Kind::Neither: {
+        FamilySet every;
+        every.set();
+        return "Checksums: neither " + nameList(every, " nor ") + " in any" + ofAll;
+    }
+    case ChecksumSummary::Kind::Incomplete:
         break;
     }
     const std::size_t present = verification.sectors.size();
@@ -122,7 +153,7 @@ std::string describeVerification(const ModuleVerification& verification) {
         return "Checksums: not checked, the file holds no full sector";
     }
     return "Checksums: only " + std::to_string(present) + ofAll + " present in full \u2014 " +
-           breakdown(counts);
+           breakdown(verification);
 }
 
 bool hasModuleSize(std::uint64_t fileBytes) {

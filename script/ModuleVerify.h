@@ -5,46 +5,55 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scandeck {
 
-/// Which checksum variants one sector's checksum word holds for.
-enum class SectorFamilies { Neither, PokerArdent, Dsp, Both };
-
 /// The checksum verdict of a module's sectors.
 struct ModuleVerification {
-    /// One verdict per sector present in full (at most eight).
-    std::vector<SectorFamilies> sectors;
+    /// Per sector present in full (at most eight), the families whose checksum it holds.
+    std::vector<FamilySet> sectors;
 };
 
 /// The verdict over a whole module, one word for scripts and exit codes.
-enum class ChecksumSummary {
-    /// All eight sectors hold for Poker/Ardent (some may hold for DSP as well).
-    PokerArdent,
-    /// All eight sectors hold for DSP (some may hold for Poker/Ardent as well).
-    Dsp,
-    /// All eight sectors hold for both variants alike.
-    EitherFamily,
-    /// All eight sectors present, but no one family holds in all of them.
-    Mixed,
-    /// All eight sectors present and not one holds for either family.
-    Neither,
-    /// Fewer than eight sectors are present in full.
-    Incomplete,
+struct ChecksumSummary {
+    enum class Kind {
+        /// All eight sectors hold for the families in `families` (some may hold for more).
+        Consistent,
+        /// All eight sectors present, but no one family holds in all of them.
+        Mixed,
+        /// All eight sectors present and not one holds for any family.
+        Neither,
+        /// Fewer than eight sectors are present in full.
+        Incomplete,
+    };
+    Kind kind = Kind::Incomplete;
+    /// For Consistent: every family that holds in all eight sectors; empty otherwise.
+    FamilySet families;
+
+    bool operator==(const ChecksumSummary& other) const {
+        return kind == other.kind && families == other.families;
+    }
 };
 
-/// Checks every sector of the module that `image` holds in full against both checksum variants.
+/// Checks every sector of the module that `image` holds in full against every family.
 ModuleVerification verifyModule(const ModuleImage& image);
 
 /// The summary of `verification`.
 ChecksumSummary summarizeVerification(const ModuleVerification& verification);
 
-/// Whether the summary names one family that holds in all eight sectors.
-bool isConsistent(ChecksumSummary summary);
+/// Whether at least one family holds in all eight sectors.
+bool isConsistent(const ChecksumSummary& summary);
 
 /// The verdict in a technician's words, for example "Checksums: DSP in 8 of 8 sectors".
 std::string describeVerification(const ModuleVerification& verification);
+
+/// One word for the families of a sector or a summary, each family by `nameOf`: a family's
+/// name, "neither" for none, "both" for the two of two ("all" for all of more), and the
+/// names joined by '+' for some of several.
+std::string familySetWord(const FamilySet& families,
+                          std::string_view (*nameOf)(const ChecksumFamily& family));
 
 /// Whether a file of `fileBytes` bytes has the size of a module as written (4096 bytes).
 bool hasModuleSize(std::uint64_t fileBytes);

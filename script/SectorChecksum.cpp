@@ -10,7 +10,8 @@ std::uint16_t rotateLeftXorOne(std::uint16_t s) {
     return static_cast<std::uint16_t>(rotated ^ 0x0001u);
 }
 
-// Poker/Ardent: rotate-xor-add over the words, one final rotate-xor, then negate.
+} // namespace
+
 std::uint16_t pokerArdentChecksum(const std::uint16_t* words, std::size_t count) {
     std::uint16_t s = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -19,7 +20,6 @@ std::uint16_t pokerArdentChecksum(const std::uint16_t* words, std::size_t count)
     return static_cast<std::uint16_t>(0x10000u - rotateLeftXorOne(s));
 }
 
-// DSP: the one's complement of the word sum.
 std::uint16_t dspChecksum(const std::uint16_t* words, std::size_t count) {
     std::uint16_t s = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -28,18 +28,9 @@ std::uint16_t dspChecksum(const std::uint16_t* words, std::size_t count) {
     return static_cast<std::uint16_t>(0xFFFFu - s);
 }
 
-} // namespace
-
 std::uint16_t SectorChecksum(CpuFamily family, const std::uint16_t* words, std::size_t count) {
-    switch (family) {
-    case CpuFamily::PokerArdent:
-        return pokerArdentChecksum(words, count);
-    case CpuFamily::Dsp:
-        return dspChecksum(words, count);
-    case CpuFamily::None:
-        break;
-    }
-    return 0x0000;
+    const ChecksumFamily* row = checksumFamily(family);
+    return row == nullptr ? 0x0000 : row->checksum(words, count);
 }
 
 // Comparing the stored word with a fresh checksum holds every family to the same rule, so a

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ChecksumFamilies.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace scandeck {
-
-/// Drive controller family; it selects the sector checksum variant.
-enum class CpuFamily { None, PokerArdent, Dsp };
 
 /// Checksum word that closes a sector whose first `count` words are `words`
 /// (a module passes words 0 - 254); no family gives 0x0000.

@@ -14,7 +14,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth
     qemu-system-x86 busybox-static cpio
-    dpkg-dev fakeroot file
+    dpkg-dev fakeroot file strace
 )
 
 case "${1:-}" in

@@ -2,16 +2,18 @@
 # Checks the Debian package: its files and control data, a real install on this machine (the
 # postinst gives the port helper its group, mode and capabilities), that the installed programs
 # are hardened, that the installed editor starts on the offscreen platform, that a reinstall
-# keeps an edited catalogue, and that a purge leaves nothing behind but a group scandeck that was
-# there before the install (with and without one). It also checks the self-contained folder of a
-# plain cmake --install, and the capabilities such an install gives as root.
+# keeps an edited catalogue, and that a purge leaves nothing behind but the group scandeck, kept
+# with its number (with and without one before the install), so that no file with capabilities
+# is left to a group number that could be given again. It also checks the self-contained folder
+# of a plain cmake --install, and the capabilities such an install gives as root.
 #
 #   scripts/package-test.sh [path/to/scandeck_*.deb]    (without a path it runs scripts/package.sh)
 #
 # Installing needs root (sudo is used otherwise). It refuses to run where scandeck is already
 # installed, since it purges the package at the end. A group scandeck that was here before is
-# removed for a while and then made again with its number and members. It never switches
-# monitoring on and never runs the port helper.
+# removed for a while and then made again with its number and members. It never runs the port
+# helper: the installed editor runs as the user nobody, outside the group scandeck, so the helper
+# it starts cannot even be executed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +44,8 @@ cleanup() {
         echo "== package-test: purging scandeck"
         "${as_root[@]}" dpkg --purge scandeck >/dev/null || true
     fi
+    # The copies with capabilities go before the group whose number they carry.
+    [[ -z $root_only ]] || "${as_root[@]}" rm -rf "$root_only"
     if [[ -n $group_before && $(getent group scandeck || true) != "$group_before" ]]; then
         [[ -z $(group_number) ]] || "${as_root[@]}" groupdel scandeck
         IFS=: read -r _ _ gid members <<<"$group_before"
@@ -52,7 +56,6 @@ cleanup() {
         "${as_root[@]}" groupdel scandeck
         echo "== package-test: the group scandeck the test made is gone again"
     fi
-    [[ -z $root_only ]] || "${as_root[@]}" rm -rf "$root_only"
     "${as_root[@]}" rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -76,6 +79,7 @@ expected=(
     "-rw-r--r-- .$prefix/lib/libscandeck-sound.so"
     "-rw-r--r-- .$catalogue"
     "-rw-r--r-- .$prefix/examples/example-module.bin"
+    "-rw-r--r-- .$prefix/examples/selfscan-with-error.txt"
     "lrwxrwxrwx ./usr/bin/scandeck -> $prefix/bin/scandeck"
     "-rw-r--r-- ./usr/share/applications/scandeck.desktop"
     "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/scandeck.svg"
@@ -143,34 +147,37 @@ for file in "$prefix/bin/scandeck" "$helper" "$prefix/bin/scandeck-tool" "$catal
 done
 [[ $(readlink /usr/bin/scandeck) == "$prefix/bin/scandeck" ]] || fail "/usr/bin/scandeck is no link"
 
-# The package notes the number of a group scandeck it made, so that a purge removes that group
-# and no other. $1: the group's number before the install, empty when there was none.
-group_made=/var/lib/scandeck/group-made
+# $1: the group's number before the install, empty when there was none.
 check_group_after_install() {
     local gid
     gid=$(group_number)
     [[ -n $gid ]] || fail "no group scandeck"
     if [[ -n $1 ]]; then
         [[ $gid == "$1" ]] || fail "the install replaced the group scandeck ($1, now $gid)"
-        [[ ! -e $group_made ]] || fail "the package claims the group scandeck that was there before"
     else
         ((gid < 1000)) || fail "the group scandeck ($gid) is not a system group"
-        [[ $(cat "$group_made" 2>/dev/null) == "$gid" ]] ||
-            fail "the package did not note that it made the group scandeck ($gid)"
     fi
 }
+# Files with capabilities in the folders $@ whose group is gone: the next group made would get
+# that number, and with it the right to run them.
+check_capability_groups() {
+    local line file gid orphans=()
+    while IFS= read -r line; do
+        file=${line% *}
+        gid=$(stat -c %g "$file")
+        getent group "$gid" >/dev/null || orphans+=("$file (group $gid)")
+    done < <("${as_root[@]}" getcap -r "$@" 2>/dev/null)
+    [[ ${#orphans[@]} -eq 0 ]] ||
+        fail "files with capabilities whose group number is free: ${orphans[*]}"
+}
+# $1: the group's number after the install. The purge keeps it, as Debian's system groups are.
 check_group_after_purge() {
-    local gid
-    gid=$(group_number)
-    if [[ -n $1 ]]; then
-        [[ $gid == "$1" ]] ||
-            fail "the purge did not keep the group scandeck ($1) that was there before the install"
-    else
-        [[ -z $gid ]] || fail "the group scandeck that the package made is left after the purge"
-    fi
-    [[ ! -e ${group_made%/*} ]] || fail "${group_made%/*} is left after the purge"
+    [[ $(group_number) == "$1" ]] || fail "the purge did not keep the group scandeck ($1)"
+    [[ ! -e /var/lib/scandeck ]] || fail "/var/lib/scandeck is left after the purge"
+    check_capability_groups /opt /usr/local
 }
 check_group_after_install "$gid_before"
+gid_installed=$(group_number)
 
 check_helper_rights() {
     local rights capabilities
@@ -232,12 +239,21 @@ done
 step "installed tool reads the installed example"
 "$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
     fail "scandeck-tool does not verify the example module"
+"$prefix/bin/scandeck-tool" simulate --scenario "$prefix/examples/selfscan-with-error.txt" \
+    </dev/null >/dev/null || fail "scandeck-tool does not play the example scenario"
 
-# --- the installed editor starts; it is ended after 5 s, monitoring never switched on
-step "installed editor starts (offscreen)"
+# --- the installed editor starts; it is ended after 5 s, monitoring never switched on. It runs
+# as nobody, outside the group scandeck: the helper it starts as it opens cannot be executed, so
+# no port of this machine is read, and the editor says why access is off.
+step "installed editor starts (offscreen, as a user outside the group)"
 rc=0
-mkdir -m 0700 "$scratch/runtime"
-(cd "$scratch" && XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
+user_dir=$scratch/nobody
+mkdir -p "$user_dir/runtime" "$user_dir/home"
+chmod 0711 "$scratch"
+chmod 0700 "$user_dir/runtime"
+"${as_root[@]}" chown -R nobody "$user_dir"
+(cd "$user_dir" && "${as_root[@]}" runuser -u nobody -- env HOME="$user_dir/home" \
+    XDG_RUNTIME_DIR="$user_dir/runtime" QT_QPA_PLATFORM=offscreen \
     timeout --kill-after=2 5 /usr/bin/scandeck >"$scratch/editor.out" 2>&1) || rc=$?
 if [[ $rc -ne 124 ]]; then
     cat "$scratch/editor.out" >&2
@@ -271,7 +287,7 @@ tail -n 1 "$catalogue" | grep -qx '; edited by the technician' || fail "the rein
 check_helper_rights "$helper"
 check_group_after_install "$gid_before"
 
-# --- purge leaves nothing behind
+# --- purge leaves nothing behind but the group
 step "purge"
 dpkg-query -L scandeck >"$scratch/owned"
 "${as_root[@]}" dpkg --purge scandeck
@@ -281,9 +297,11 @@ while read -r path; do
     [[ ! -e $path && ! -L $path ]] || fail "$path is left after the purge"
 done <"$scratch/owned"
 [[ ! -e $prefix ]] || fail "$prefix is left after the purge"
-check_group_after_purge "$gid_before"
+check_group_after_purge "$gid_installed"
+echo "the group scandeck ($gid_installed) is kept"
 
-# --- the other case of the group: made by the package when there was none, kept otherwise
+# --- the other case of the group: made by the package when there was none, kept otherwise.
+# After the purge above there is one in any case.
 if [[ -n $gid_before ]]; then
     step "install and purge without a group scandeck before"
     "${as_root[@]}" groupdel scandeck ||
@@ -291,21 +309,17 @@ if [[ -n $gid_before ]]; then
     other_before=
 else
     step "install and purge with a group scandeck there before"
-    "${as_root[@]}" groupadd --system scandeck
     other_before=$(group_number)
 fi
 installed_here=1
 "${as_root[@]}" dpkg --install "$deb" </dev/null >/dev/null
 check_group_after_install "$other_before"
+other_installed=$(group_number)
 check_helper_rights "$helper"
 "${as_root[@]}" dpkg --purge scandeck >/dev/null
 installed_here=0
-check_group_after_purge "$other_before"
-if [[ -n $other_before ]]; then
-    echo "the group scandeck ($other_before) that was there before is kept"
-else
-    echo "the group scandeck that the package made is gone"
-fi
+check_group_after_purge "$other_installed"
+echo "the group scandeck ($other_installed) is kept"
 
 # --- every object of the package's build compiled hardened: for each kind of flag the last one
 # given is the one that counts, so a later one may not take it back
@@ -340,6 +354,7 @@ if [[ $built_here -eq 1 ]]; then
     {
         printf '%s\n' ./bin/DEDIrazud.ini ./bin/scandeck ./bin/scandeck-ports ./bin/scandeck-tool
         printf '%s\n' ./lib/libscandeck-sound.so ./examples/example-module.bin
+        printf '%s\n' ./examples/selfscan-with-error.txt
         printf '%s\n' ./share/applications/scandeck.desktop
         printf '%s\n' ./share/icons/hicolor/scalable/apps/scandeck.svg
         for size in "${icon_sizes[@]}"; do
@@ -369,6 +384,17 @@ if [[ $built_here -eq 1 ]]; then
     tr -s "\n " "  " <"$scratch/open.out" | grep -q "Not giving .* its capabilities" ||
         fail "the install into a folder others may write does not say why the helper has no capabilities"
     echo "in a folder others may write: no capabilities, with a warning"
+
+    # The copy of that install keeps its capabilities and the group's number when the package
+    # goes: a purge must not free the number.
+    step "a purge leaves no copy with capabilities to a group number that could be given again"
+    installed_here=1
+    "${as_root[@]}" dpkg --install "$deb" </dev/null >/dev/null
+    "${as_root[@]}" dpkg --purge scandeck >/dev/null
+    installed_here=0
+    check_helper_rights "$root_only/scandeck/bin/scandeck-ports"
+    check_capability_groups "$root_only" /opt /usr/local /usr
+    echo "the root-only copy is still root:scandeck, and no file with capabilities lost its group"
 fi
 
 echo "== package-test: all checks passed"

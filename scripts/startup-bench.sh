@@ -12,7 +12,10 @@
 # On a shared machine a few runs in 31 can land in a busy moment and move a median by some
 # hundredths, more than the margin the goal leaves; 101 runs take about 20 seconds.
 #
-# The editor starts its port helper as usual; monitoring stays off, so no register is read.
+# The editor starts its port helper as it opens, as usual; here the helper beside it is the
+# tests' stand-in, which answers as on a machine whose channel is not free and never touches a
+# port. The editor runs from a folder of its own, so that no real helper of the bench build
+# (which this machine's root would run with every right) can be the one beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,12 +24,18 @@ wall_goal=1.15
 rss_goal=1.10
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target scandeck scandeck-ports bare_window form_window >/dev/null
+cmake --build --preset bench --target scandeck port_helper_stub bare_window form_window >/dev/null
 bin=$PWD/build/bench/bin
+stub=$(find "$PWD/build/bench" -name port_helper_stub -type f -perm -u+x | head -n 1)
+[[ -n $stub ]] || { echo "startup-bench: no port_helper_stub in build/bench" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 0700 "$work/runtime"
+mkdir "$work/program"
+cp "$bin/scandeck" "$bin/DEDIrazud.ini" "$work/program/"
+printf '#!/bin/sh\nexec %q no "$@"\n' "$stub" >"$work/program/scandeck-ports"
+chmod 0755 "$work/program/scandeck-ports"
 # Set for every program, so that none of them pays for one more exec (an `env` in front) than
 # the others; only the editor reads it.
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime SCANDECK_EXIT_AFTER_SHOW=1
@@ -50,7 +59,7 @@ run_once() {
 run_all() {
     run_once bare "$bin/bare_window"
     run_once form "$bin/form_window"
-    run_once editor "$bin/scandeck"
+    run_once editor "$work/program/scandeck"
 }
 
 run_all

@@ -3,6 +3,7 @@
 // The report of a made-up record, for tests whose records are meant to be good.
 
 #include "PollLines.h"
+#include "RecordNotes.h"
 #include "RunReport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace testing_records {
 inline RunReport analysed(const std::string& text) {
     auto polls = scandeck::parsePollLines(text);
     EXPECT_TRUE(polls.ok()) << polls.error();
-    auto report = analyseRecord(std::move(polls).value());
+    auto report = analyseRecord(std::move(polls).value(), scandeck::parseRecordNotes(text));
     EXPECT_TRUE(report.ok()) << report.error();
     return std::move(report).value();
 }

@@ -47,6 +47,12 @@ struct TreeCase {
     std::vector<std::string> lines;
 };
 
+// The two channels of the legacy PIIX function, both held by `driver`.
+std::vector<std::string> legacyDrivenBy(const std::string& driver) {
+    return {"0000:00:01.1/0 0x1f0 0x3f6 driven " + driver,
+            "0000:00:01.1/1 0x170 0x376 driven " + driver};
+}
+
 TEST(ChannelDiscovery, ListsTheChannelsOfEachKindOfController) {
     using namespace testing_sysfs;
     PciFunction decodingOff = legacyPiix();
@@ -172,6 +178,33 @@ TEST(ChannelDiscovery, ListsTheChannelsOfEachKindOfController) {
          {"serial8250", "pata_legacy.1"},
          {"0000:00:01.1/0 0x1f0 0x3f6 driven pata_legacy",
           "0000:00:01.1/1 0x170 0x376 driven pata_legacy"}},
+        {"pata_isapnp loaded", {legacyPiix()}, {"pata_isapnp"}, {}, legacyDrivenBy("pata_isapnp")},
+        {"pata_pcmcia loaded", {legacyPiix()}, {"pata_pcmcia"}, {}, legacyDrivenBy("pata_pcmcia")},
+        {"pata_platform loaded",
+         {legacyPiix()},
+         {"pata_platform"},
+         {},
+         legacyDrivenBy("pata_platform")},
+        {"ide_generic loaded (older kernels)",
+         {legacyPiix()},
+         {"ide_generic"},
+         {},
+         legacyDrivenBy("ide_generic")},
+        {"a pata_platform device with no instance number",
+         {legacyPiix()},
+         {},
+         {"pata_platform"},
+         legacyDrivenBy("pata_platform")},
+        {"a pata_isapnp platform device",
+         {legacyPiix()},
+         {},
+         {"pata_isapnp.0"},
+         legacyDrivenBy("pata_isapnp")},
+        {"a device whose name only begins like a legacy driver's takes nothing",
+         {legacyPiix()},
+         {"pata_legacyx"},
+         {"pata_platformer.0", "ide_generic_other"},
+         {"0000:00:01.1/0 0x1f0 0x3f6 free", "0000:00:01.1/1 0x170 0x376 free"}},
         {"other platform devices and modules take nothing",
          {legacyPiix()},
          {"pata_acpi", "ata_generic"},
@@ -496,7 +529,8 @@ TEST(ChannelCheckReads, OnlyTheNamedFunctionAndTheLegacyDriverWhenGivenAnId) {
         {"0000:00:01.1/1",
          {"bus/pci/devices/0000:00:01.1/class", "bus/pci/devices/0000:00:01.1/config",
           "bus/pci/devices/0000:00:01.1/resource", "bus/pci/devices/0000:00:01.1/driver",
-          "module/pata_legacy", "bus/platform/devices"}},
+          "module/pata_legacy", "module/pata_isapnp", "module/pata_pcmcia", "module/pata_platform",
+          "module/ide_generic", "bus/platform/devices"}},
         // No legacy port, no reason to ask about the legacy driver.
         {"0000:00:1f.2/0",
          {"bus/pci/devices/0000:00:1f.2/class", "bus/pci/devices/0000:00:1f.2/config",
@@ -520,6 +554,7 @@ TEST(ChannelCheckFailsClosed, EveryErrorWhileDecidingIsARefusalWithItsReason) {
         {Operation::ReadFile, "/resource"},
         {Operation::ReadLink, "/driver"},
         {Operation::Exists, "module/pata_legacy"},
+        {Operation::Exists, "module/ide_generic"}, // the last legacy driver asked about
         {Operation::ListFolder, "bus/platform/devices"},
     };
     for (const auto& [operation, pathEnd] : places) {

@@ -1,5 +1,5 @@
-// The port helper's channel list as the editor reads it, the strict channel ID, the helper's
-// command line, and listing through a stand-in helper (never the real one).
+// The port helper's channel list as the editor reads it, the helper's command line, and
+// listing through a stand-in helper (never the real one).
 
 #include "ChannelList.h"
 
@@ -13,40 +13,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using scandeck::isChannelId;
 using scandeck::ListedChannel;
 using scandeck::parseChannelList;
-
-TEST(ChannelId, OnlyTheStrictFormIsAnId) {
-    const char* ids[] = {"0000:00:01.1/1", "0000:00:1f.2/0", "0000:03:00.0/12", "10000:e1:00.7/9"};
-    for (const char* id : ids) {
-        EXPECT_TRUE(isChannelId(id)) << id;
-    }
-    const char* notIds[] = {
-        "",
-        "0000:00:01.1",            // no channel number
-        "0000:00:01.1/",           // empty channel number
-        "0000:00:1F.1/1",          // upper case
-        "000:00:01.1/1",           // short domain
-        "00000:00:01.1/1",         // a fifth digit that Linux never prints
-        "0000:00:20.1/1",          // device above 0x1f
-        "0000:00:01.8/1",          // function above 7
-        "0000:0:01.1/1",           // short bus
-        "0000:00:01.1/01",         // leading zero
-        "0000:00:01.1/123",        // three-digit channel
-        "0000:00:01.1/1 ",         // trailing blank
-        "0000:00:01.1/1\n",        // trailing line end
-        "0000:00:01.1/1 --list",   // an option smuggled in
-        "../../../0000:00:01.1/1", // a path
-        "0000:00:01.1/-1",         // a sign
-        "0000:00:01.1/1\x1b[31m",  // an escape sequence
-        "0x0000:00:01.1/1",        // a prefix
-        "0000.00:01.1/1",          // wrong separators
-    };
-    for (const char* id : notIds) {
-        EXPECT_FALSE(isChannelId(id)) << id;
-    }
-}
 
 TEST(ChannelList, ReadsEveryKindOfLine) {
     const auto listed = parseChannelList("0000:00:01.1/0 0x1f0 0x3f6 driven ata_piix\n"

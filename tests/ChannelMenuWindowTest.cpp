@@ -173,6 +173,13 @@ TEST(EditorOptions, TheCommandLineIsValidated) {
          "--channel is given more than once"},
         {{"scandeck", "--chanel", "0000:00:01.1/0"}, "", "Unknown option 'chanel'"},
         {{"scandeck", "module.bin"}, "", "unexpected argument \"module.bin\""},
+        // The application object's own options are its business.
+        {{"scandeck", "-style", "fusion", "--channel", "0000:00:01.1/0", "-reverse"},
+         "0000:00:01.1/0",
+         ""},
+        {{"scandeck", "--simulate", "/nonexistent/run.txt"},
+         "",
+         "--simulate: /nonexistent/run.txt: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -180,7 +187,7 @@ TEST(EditorOptions, TheCommandLineIsValidated) {
         if (c.error.empty()) {
             ASSERT_TRUE(options) << options.error();
             EXPECT_EQ(options->channel, c.channel);
-            EXPECT_TRUE(options->help.isEmpty());
+            EXPECT_TRUE(options->printOnly.isEmpty());
         } else {
             ASSERT_FALSE(options);
             EXPECT_NE(options.error().find(c.error), std::string::npos) << options.error();
@@ -188,7 +195,10 @@ TEST(EditorOptions, TheCommandLineIsValidated) {
     }
     const auto help = parseEditorOptions({"scandeck", "--help"});
     ASSERT_TRUE(help);
-    EXPECT_TRUE(help->help.contains("--channel <ID>"));
+    EXPECT_TRUE(help->printOnly.contains("--channel <ID>"));
+    const auto version = parseEditorOptions({"scandeck", "--version", "--simulate", "gone.txt"});
+    ASSERT_TRUE(version) << "nothing else is looked at";
+    EXPECT_TRUE(version->printOnly.startsWith("scandeck "));
 }
 
 } // namespace

@@ -43,6 +43,16 @@ TEST_F(ChannelsTool, PrintsOneListLinePerChannel) {
     EXPECT_EQ(run.err, "");
 }
 
+// A driver's name comes from sysfs: the line escapes it as the helper's --list does.
+TEST(ChannelsToolText, EscapesWhatSysfsSaysAsTheHelpersListDoes) {
+    FakeSysfsTree tree;
+    tree.add(testing_sysfs::legacyPiix("evil\x1b[2J\xE2\x80\xAE"));
+    const ToolRun run = runChannels(tree.root(), {});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0000:00:01.1/0 0x1f0 0x3f6 driven evil\\x1b[2J\\u202e\n"
+                       "0000:00:01.1/1 0x170 0x376 driven evil\\x1b[2J\\u202e\n");
+}
+
 TEST_F(ChannelsTool, PrintsJson) {
     const ToolRun run = runChannels(m_tree.root(), {"--json"});
     EXPECT_EQ(run.exitCode, 0) << run.err;

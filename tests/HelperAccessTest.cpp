@@ -273,15 +273,4 @@ TEST(HelperAccess, ALaterCheckMustFindTheSameFreeChannel) {
     EXPECT_EQ(taken.error(), "taken");
 }
 
-TEST(HelperAccess, OnlyTheShapeOfAChannelIdGetsThrough) {
-    for (const char* good : {"0000:00:01.1/1", "0000:03:00.0/0", "0000:00:1F.2/3"}) {
-        EXPECT_TRUE(scandeck::isChannelIdText(good)) << good;
-    }
-    for (const char* bad :
-         {"", "0000:00:01.1/1 ", "../../../proc/self", "0x170", "0000:00:01.1/1\n", "\x1b[2J",
-          "0000:00:01.1/1;reboot", "0000:00:01.1/00000000000000000000000000000001"}) {
-        EXPECT_FALSE(scandeck::isChannelIdText(bad)) << bad;
-    }
-}
-
 } // namespace

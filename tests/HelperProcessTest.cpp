@@ -2,10 +2,12 @@
 // capabilities (each in a child process, so this test program keeps its own), and the one-line
 // reasons it writes.
 
+#include "KillTimer.h"
 #include "Privileges.h"
 #include "ProcessGuard.h"
 #include "ReasonLine.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -109,6 +112,110 @@ TEST(HelperProcess, ASignalEndsTheGuardedHelperEvenIfItsStarterIgnoredIt) {
     }
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// How a child that armed its kill timer ended, waiting at most ten seconds for it.
+struct Ending {
+    bool stopped = false; // it was seen stopped first
+    int status = 0;
+};
+
+Ending endingOf(pid_t child) {
+    Ending ending;
+    for (int tries = 0; tries < 1000; ++tries) {
+        const pid_t seen = ::waitpid(child, &ending.status, WNOHANG | WUNTRACED);
+        if (seen == child && WIFSTOPPED(ending.status)) {
+            ending.stopped = true;
+        } else if (seen == child) {
+            return ending;
+        }
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &ending.status, 0);
+    ending.status = -1;
+    return ending;
+}
+
+// The timer's signal is SIGKILL: it ends a process that is stopped, and a moment that has passed
+// ends it at once; arming again replaces the moment.
+TEST(HelperProcess, TheKillTimerEndsTheProcessAtItsMomentEvenWhenStopped) {
+    using Clock = std::chrono::steady_clock;
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::function<void(scandeck::KillTimer&)> body; // runs after create(); then exit 0
+        bool stopsItself;
+        int endSignal; // 0: exits 0
+    };
+    const std::vector<Case> cases = {
+        {"stopped before the moment",
+         [](scandeck::KillTimer& timer) {
+             (void)timer.armAt(Clock::now() + 200ms);
+             ::raise(SIGSTOP);
+         },
+         true, SIGKILL},
+        {"a moment that has passed",
+         [](scandeck::KillTimer& timer) {
+             (void)timer.armAt(Clock::now() - 1s);
+             ::pause();
+         },
+         false, SIGKILL},
+        {"the start of the clock",
+         [](scandeck::KillTimer& timer) {
+             (void)timer.armAt(Clock::time_point{});
+             ::pause();
+         },
+         false, SIGKILL},
+        {"armed again for later",
+         [](scandeck::KillTimer& timer) {
+             (void)timer.armAt(Clock::now() + 300ms);
+             (void)timer.armAt(Clock::now() + 60s);
+             ::usleep(600000);
+         },
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            scandeck::KillTimer timer;
+            if (!timer.create()) {
+                ::_exit(1);
+            }
+            c.body(timer);
+            ::_exit(0);
+        }
+        const Ending ending = endingOf(child);
+        EXPECT_EQ(ending.stopped, c.stopsItself) << c.name;
+        if (c.endSignal == 0) {
+            EXPECT_TRUE(WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == 0) << c.name;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == c.endSignal)
+                << c.name << ": status " << ending.status;
+        }
+    }
+}
+
+// With no room for a queued signal the timer cannot exist, and the helper must not serve.
+TEST(HelperProcess, AKillTimerThatCannotBeMadeIsAFailure) {
+    const int failed = inChild([] {
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_SIGPENDING, &none) != 0) {
+            return 1;
+        }
+        scandeck::KillTimer timer;
+        const scandeck::Status created = timer.create();
+        if (created) {
+            return 2;
+        }
+        if (created.error().find("cannot create the timer") == std::string::npos) {
+            return 3;
+        }
+        return timer.armAt(std::chrono::steady_clock::now()) ? 4 : 0;
+    });
+    EXPECT_EQ(failed, 0);
 }
 
 TEST(HelperProcess, RightsAreRaisedOneAtATimeAndDroppedForGood) {

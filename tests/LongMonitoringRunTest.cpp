@@ -54,6 +54,7 @@ TEST(LongMonitoringRun, EveryTestLineNamesTheRowTheStepSelects) {
     std::uint8_t curState = 0;
     std::uint8_t prevState = 0;
     std::uint8_t prevStep = 0xFF;
+    scandeck::RunState run;
     int testLines = 0;
     int selections = 0;
 
@@ -77,7 +78,7 @@ TEST(LongMonitoringRun, EveryTestLineNamesTheRowTheStepSelects) {
         port.clearReads();
 
         const scandeck::PollResult result = scandeck::runPoll(
-            port, taskfile::kSecondaryBase, switches, table, {curState, prevState, prevStep});
+            port, taskfile::kSecondaryBase, switches, table, {curState, prevState, prevStep, run});
 
         ASSERT_LE(port.byteReads().size() + port.wordReads().size(), 8u) << "poll " << poll;
         ASSERT_EQ(curState, status) << "poll " << poll;

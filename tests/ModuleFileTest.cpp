@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <map>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -478,4 +479,136 @@ TEST(WriteFileSafely, ThroughALinkReplacesTheFileItPointsTo) {
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"m.bin", "store"}));
         EXPECT_EQ(std::filesystem::directory_iterator(folder.path() / "store")->path(), stored);
     }
+}
+
+namespace {
+
+// The real calls, with the owners of some entries and the saving user played: the user is 1000,
+// the folders and links belong to whoever runs the test unless `owners` says otherwise.
+class PlayedOwners : public FileOperations {
+public:
+    static constexpr uid_t kUser = 1000;
+    std::map<std::string, uid_t> owners;
+
+    int statLink(const std::string& path, struct stat& info) override {
+        return owned(path, info, FileOperations::statLink(path, info));
+    }
+    int statPath(const std::string& path, struct stat& info) override {
+        return owned(path, info, FileOperations::statPath(path, info));
+    }
+    uid_t userId() override { return kUser; }
+
+private:
+    int owned(const std::string& path, struct stat& info, int result) const {
+        if (const auto owner = owners.find(path); result == 0 && owner != owners.end()) {
+            info.st_uid = owner->second;
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+// The kernel's rule for links in shared folders, applied by the save itself: in a sticky folder
+// that everyone may write, only the user's own links and the folder owner's are followed.
+TEST(WriteFileSafely, FollowsALinkInASharedFolderOnlyWhenItsOwnerMayBeTrusted) {
+    constexpr uid_t kOther = 2000;
+    constexpr uid_t kFolderOwner = 3000;
+    struct Case {
+        const char* name;
+        mode_t sharedMode;                   // of the folder that holds the links
+        const char* save;                    // relative to the test's folder
+        std::map<std::string, uid_t> owners; // relative to the test's folder
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"another user's link in a sticky world-writable folder",
+         01777,
+         "shared/m.bin",
+         {{"shared/m.bin", kOther}},
+         false},
+        {"the user's own link there",
+         01777,
+         "shared/m.bin",
+         {{"shared/m.bin", PlayedOwners::kUser}},
+         true},
+        {"the folder owner's link there",
+         01777,
+         "shared/m.bin",
+         {{"shared", kFolderOwner}, {"shared/m.bin", kFolderOwner}},
+         true},
+        {"another user's link in a folder that is not sticky",
+         0777,
+         "shared/m.bin",
+         {{"shared/m.bin", kOther}},
+         true},
+        {"another user's link in a sticky folder that not everyone may write",
+         01775,
+         "shared/m.bin",
+         {{"shared/m.bin", kOther}},
+         true},
+        {"another user's link to a folder, on the way to the file",
+         01777,
+         "shared/in/m.bin",
+         {{"shared/in", kOther}},
+         false},
+        {"a trusted link that leads to another user's link",
+         01777,
+         "mine.bin",
+         {{"shared/m.bin", kOther}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directories(folder.path() / "home/in");
+        std::filesystem::create_directory(folder.path() / "shared");
+        const std::string victim = folder.file("home/in/m.bin");
+        writeBytes(victim, pattern(100, 1));
+        std::filesystem::create_symlink("../home/in/m.bin", folder.path() / "shared/m.bin");
+        std::filesystem::create_directory_symlink("../home/in", folder.path() / "shared/in");
+        std::filesystem::create_symlink("shared/m.bin", folder.path() / "mine.bin");
+        ASSERT_EQ(::chmod(folder.file("shared").c_str(), c.sharedMode), 0);
+        PlayedOwners ops;
+        for (const auto& [name, owner] : c.owners) {
+            ops.owners[folder.file(name)] = owner;
+        }
+        const std::string save = folder.file(c.save);
+        const auto written = writeFileSafely(save, pattern(4096, 2), ops);
+        if (c.followed) {
+            ASSERT_TRUE(written.ok()) << written.error();
+            EXPECT_EQ(readBytes(victim), pattern(4096, 2));
+        } else {
+            ASSERT_FALSE(written.ok());
+            EXPECT_EQ(written.error(), std::string(std::strerror(EACCES)) + ": " +
+                                           ops.owners.begin()->first +
+                                           " is a link that another user put in a shared folder");
+            EXPECT_EQ(readBytes(victim), pattern(100, 1));
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "shared/m.bin"));
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"home", "mine.bin", "shared"}));
+    }
+}
+
+// The rest of the way is the kernel's: a relative path, "." and "..", and a loop of links on the
+// way to the file.
+TEST(WriteFileSafely, ResolvesRelativePathsDotsAndLoopsAsTheKernelDoes) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "a/b");
+    writeBytes(folder.file("a/m.bin"), pattern(100, 1));
+    std::filesystem::create_symlink("../m.bin", folder.path() / "a/b/up.bin");
+    std::filesystem::create_symlink("loop2", folder.path() / "loop1");
+    std::filesystem::create_symlink("loop1", folder.path() / "loop2");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path() / "a");
+    FileOperations ops;
+    const auto relative = writeFileSafely("./b/../b/up.bin", pattern(4096, 2), ops);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(relative.ok()) << relative.error();
+    EXPECT_EQ(readBytes(folder.file("a/m.bin")), pattern(4096, 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "a/b/up.bin"));
+
+    const auto looped = writeFileSafely(folder.file("loop1/m.bin"), pattern(4096, 2), ops);
+    ASSERT_FALSE(looped.ok());
+    EXPECT_EQ(looped.error(), std::strerror(ELOOP));
 }

@@ -8,10 +8,29 @@
 
 using scandeck::ChecksumSummary;
 using scandeck::CpuFamily;
-using scandeck::SectorFamilies;
+using scandeck::FamilySet;
 using testing_modules::ModuleBuilder;
+using Kind = ChecksumSummary::Kind;
 
 namespace {
+
+FamilySet familiesOf(std::initializer_list<CpuFamily> families) {
+    FamilySet set;
+    for (const CpuFamily family : families) {
+        set.set(static_cast<std::size_t>(scandeck::checksumFamily(family) -
+                                         std::begin(scandeck::kChecksumFamilies)));
+    }
+    return set;
+}
+
+// The summary of a module whose eight sectors all hold for `families`.
+ChecksumSummary throughout(std::initializer_list<CpuFamily> families) {
+    return {Kind::Consistent, familiesOf(families)};
+}
+
+const ChecksumSummary kMixed{Kind::Mixed, {}};
+const ChecksumSummary kNeither{Kind::Neither, {}};
+const ChecksumSummary kIncomplete{Kind::Incomplete, {}};
 
 // Closes sector `s` of `module` with the checksum of `family` (None leaves a wrong word).
 void closeSector(ModuleBuilder& module, std::size_t s, CpuFamily family) {
@@ -78,35 +97,32 @@ TEST(VerifyModule, SummarisesTheSectorsInATechniciansWords) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {{D, D, D, D, D, D, D, D}, 4096, ChecksumSummary::Dsp, "Checksums: DSP in 8 of 8 sectors"},
+        {{D, D, D, D, D, D, D, D}, 4096, throughout({D}), "Checksums: DSP in 8 of 8 sectors"},
         {{P, P, P, P, P, P, P, P},
          4096,
-         ChecksumSummary::PokerArdent,
+         throughout({P}),
          "Checksums: Poker/Ardent in 8 of 8 sectors"},
         {{P, P, D, P, N, P, D, P},
          4096,
-         ChecksumSummary::Mixed,
+         kMixed,
          "Checksums: mixed \u2014 Poker/Ardent in 5, DSP in 2, neither in 1 of 8 sectors"},
         {{D, D, D, D, D, D, D, P},
          4096,
-         ChecksumSummary::Mixed,
+         kMixed,
          "Checksums: mixed \u2014 Poker/Ardent in 1, DSP in 7 of 8 sectors"},
         {{N, N, N, N, N, N, N, N},
          4096,
-         ChecksumSummary::Neither,
+         kNeither,
          "Checksums: neither Poker/Ardent nor DSP in any of 8 sectors"},
         {{D, D, D, D, D, D, D, D},
          4095,
-         ChecksumSummary::Incomplete,
+         kIncomplete,
          "Checksums: only 7 of 8 sectors present in full \u2014 DSP in 7"},
         {{P, N},
          1100,
-         ChecksumSummary::Incomplete,
+         kIncomplete,
          "Checksums: only 2 of 8 sectors present in full \u2014 Poker/Ardent in 1, neither in 1"},
-        {{},
-         511,
-         ChecksumSummary::Incomplete,
-         "Checksums: not checked, the file holds no full sector"},
+        {{}, 511, kIncomplete, "Checksums: not checked, the file holds no full sector"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -125,7 +141,7 @@ TEST(VerifyModule, OnlyTheFirstEightSectorsOfALongerFileCount) {
     const auto bytes = module.bytes();
     const auto verification = scandeck::verifyModule(scandeck::ModuleImage(bytes));
     EXPECT_EQ(verification.sectors.size(), 8u);
-    EXPECT_EQ(scandeck::summarizeVerification(verification), ChecksumSummary::Dsp);
+    EXPECT_EQ(scandeck::summarizeVerification(verification), throughout({CpuFamily::Dsp}));
 }
 
 TEST(VerifyModule, ASectorValidForBothCountsForEitherFamily) {
@@ -135,17 +151,60 @@ TEST(VerifyModule, ASectorValidForBothCountsForEitherFamily) {
     makeSectorValidForBoth(module);
     const auto bytes = module.bytes();
     const auto verification = scandeck::verifyModule(scandeck::ModuleImage(bytes));
-    EXPECT_EQ(verification.sectors[0], SectorFamilies::Both);
-    EXPECT_EQ(scandeck::summarizeVerification(verification), ChecksumSummary::Dsp);
+    EXPECT_EQ(verification.sectors[0], familiesOf({CpuFamily::PokerArdent, CpuFamily::Dsp}));
+    EXPECT_EQ(scandeck::summarizeVerification(verification), throughout({CpuFamily::Dsp}));
     EXPECT_EQ(scandeck::describeVerification(verification), "Checksums: DSP in 8 of 8 sectors");
     EXPECT_TRUE(scandeck::isConsistent(scandeck::summarizeVerification(verification)));
 }
 
 TEST(VerifyModule, OnlyOneFamilyThroughoutIsConsistent) {
-    EXPECT_TRUE(scandeck::isConsistent(ChecksumSummary::PokerArdent));
-    EXPECT_TRUE(scandeck::isConsistent(ChecksumSummary::Dsp));
-    EXPECT_TRUE(scandeck::isConsistent(ChecksumSummary::EitherFamily));
-    EXPECT_FALSE(scandeck::isConsistent(ChecksumSummary::Mixed));
-    EXPECT_FALSE(scandeck::isConsistent(ChecksumSummary::Neither));
-    EXPECT_FALSE(scandeck::isConsistent(ChecksumSummary::Incomplete));
+    EXPECT_TRUE(scandeck::isConsistent(throughout({CpuFamily::PokerArdent})));
+    EXPECT_TRUE(scandeck::isConsistent(throughout({CpuFamily::Dsp})));
+    EXPECT_TRUE(scandeck::isConsistent(throughout({CpuFamily::PokerArdent, CpuFamily::Dsp})));
+    EXPECT_FALSE(scandeck::isConsistent(kMixed));
+    EXPECT_FALSE(scandeck::isConsistent(kNeither));
+    EXPECT_FALSE(scandeck::isConsistent(kIncomplete));
+}
+
+// Sectors that hold for both families, which real modules seldom have, made up as verdicts.
+TEST(VerifyModule, SectorsThatHoldForBothAreNamedInTheVerdict) {
+    const FamilySet P = familiesOf({CpuFamily::PokerArdent});
+    const FamilySet D = familiesOf({CpuFamily::Dsp});
+    const FamilySet B = P | D;
+    const FamilySet N;
+    struct Case {
+        std::vector<FamilySet> sectors;
+        ChecksumSummary summary;
+        std::string text;
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases = {
+        {{B, B, B, B, B, B, B, B},
+         throughout({CpuFamily::PokerArdent, CpuFamily::Dsp}),
+         "Checksums: Poker/Ardent and DSP alike in 8 of 8 sectors",
+         {"both", "both", "both", "both", "both", "both", "both", "both"}},
+        {{N, B, D, P, B, N, D, D},
+         kMixed,
+         "Checksums: mixed \u2014 Poker/Ardent in 1, DSP in 3, both in 2, neither in 2 of 8 "
+         "sectors",
+         {"neither", "both", "dsp", "poker-ardent", "both", "neither", "dsp", "dsp"}},
+        {{B, P},
+         kIncomplete,
+         "Checksums: only 2 of 8 sectors present in full \u2014 Poker/Ardent in 1, both in 1",
+         {"both", "poker-ardent"}},
+    };
+    const auto commandLineName = [](const scandeck::ChecksumFamily& family) {
+        return family.commandLineName;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const scandeck::ModuleVerification verification{c.sectors};
+        EXPECT_EQ(scandeck::summarizeVerification(verification), c.summary);
+        EXPECT_EQ(scandeck::describeVerification(verification), c.text);
+        std::vector<std::string> words;
+        for (const FamilySet& sector : c.sectors) {
+            words.push_back(scandeck::familySetWord(sector, commandLineName));
+        }
+        EXPECT_EQ(words, c.words);
+    }
 }

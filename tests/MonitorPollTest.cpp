@@ -46,7 +46,8 @@ protected:
     }
 
     PollResult poll(PollSwitches switches) {
-        return scandeck::runPoll(port, kBase, switches, table, {curState, prevState, prevStep});
+        return scandeck::runPoll(port, kBase, switches, table,
+                                 {curState, prevState, prevStep, run});
     }
 
     FakePortReader port;
@@ -54,6 +55,7 @@ protected:
     std::uint8_t curState = 0;
     std::uint8_t prevState = 0;
     std::uint8_t prevStep = 0xFF;
+    scandeck::RunState run;
 };
 
 struct Transition {
@@ -65,17 +67,37 @@ struct Transition {
 
 // Every row of the status transition table, 0x00 standing for the first poll after switching on.
 const std::vector<Transition> kTransitions = {
-    {0x50, 0x10, {kStart}, "StartSelf.wav"}, {0x51, 0x10, {kStart}, "StartSelf.wav"},
-    {0xD0, 0x10, {kStart}, "StartSelf.wav"}, {0xD1, 0x10, {kStart}, "StartSelf.wav"},
-    {0x00, 0x10, {}, "StartSelf.wav"},       {0x90, 0x10, {}, "StartSelf.wav"},
-    {0x58, 0x10, {}, "StartSelf.wav"},       {0x10, 0x50, {kEnd}, "EndSelf.wav"},
-    {0x10, 0x51, {kEnd}, std::nullopt},      {0x10, 0xD0, {kEnd}, std::nullopt},
-    {0x10, 0xD1, {kEnd}, std::nullopt},      {0x00, 0x50, {}, "EndSelf.wav"},
-    {0xD0, 0x50, {}, "EndSelf.wav"},         {0x51, 0x50, {}, "EndSelf.wav"},
-    {0x50, 0xD0, {}, std::nullopt},          {0x10, 0x00, {}, std::nullopt},
-    {0x10, 0x90, {}, std::nullopt},          {0x10, 0x58, {}, std::nullopt},
-    {0x00, 0xD0, {}, std::nullopt},          {0x10, 0x10, {}, std::nullopt},
-    {0x50, 0x50, {}, std::nullopt},          {0x00, 0x00, {}, std::nullopt},
+    {0x50, 0x10, {kStart}, "StartSelf.wav"},
+    {0x51, 0x10, {kStart}, "StartSelf.wav"},
+    {0xD0, 0x10, {kStart}, "StartSelf.wav"},
+    {0xD1, 0x10, {kStart}, "StartSelf.wav"},
+    {0x00, 0x10, {}, "StartSelf.wav"},
+    {0x90, 0x10, {}, "StartSelf.wav"},
+    {0x58, 0x10, {}, "StartSelf.wav"},
+    {0x10, 0x50, {kEnd, "Self-scan ended ready with no error"}, "EndSelf.wav"},
+    {0x10,
+     0x51,
+     {kEnd, "Self-scan ended with Status 51 (DRDY DSC ERR) and Error 00"},
+     std::nullopt},
+    {0x10,
+     0xD0,
+     {kEnd, "Self-scan ended with Status D0 (BSY DRDY DSC) and Error 00"},
+     std::nullopt},
+    {0x10,
+     0xD1,
+     {kEnd, "Self-scan ended with Status D1 (BSY DRDY DSC ERR) and Error 00"},
+     std::nullopt},
+    {0x00, 0x50, {}, "EndSelf.wav"},
+    {0xD0, 0x50, {}, "EndSelf.wav"},
+    {0x51, 0x50, {}, "EndSelf.wav"},
+    {0x50, 0xD0, {}, std::nullopt},
+    {0x10, 0x00, {}, std::nullopt},
+    {0x10, 0x90, {}, std::nullopt},
+    {0x10, 0x58, {}, std::nullopt},
+    {0x00, 0xD0, {}, std::nullopt},
+    {0x10, 0x10, {}, std::nullopt},
+    {0x50, 0x50, {}, std::nullopt},
+    {0x00, 0x00, {}, std::nullopt},
 };
 
 TEST_F(PollFixture, StatusTransitionsLogAndPlayAsTheTableSays) {
@@ -120,9 +142,10 @@ TEST(PollReads, ReadsEachRegisterOnceInOrderAndShowsItsValue) {
     std::uint8_t cur = 0;
     std::uint8_t prev = 0;
     std::uint8_t prevStep = 0xFF;
+    scandeck::RunState run;
 
     const PollResult result =
-        scandeck::runPoll(port, kBase, {true, true, true}, table, {cur, prev, prevStep});
+        scandeck::runPoll(port, kBase, {true, true, true}, table, {cur, prev, prevStep, run});
 
     const std::vector<std::string> expectedReads = {"B375", "B374", "B373", "B372",
                                                     "B371", "B370", "B369", "W368"};
@@ -159,10 +182,11 @@ TEST(PollReads, WithoutPortAccessEveryBoxShowsZeroAndNothingFires) {
     std::uint8_t cur = 0;
     std::uint8_t prev = 0;
     std::uint8_t prevStep = 0xFF;
+    scandeck::RunState run;
 
     for (int pollNo = 0; pollNo < 2; ++pollNo) {
         const PollResult result =
-            scandeck::runPoll(port, kBase, {true, true, true}, table, {cur, prev, prevStep});
+            scandeck::runPoll(port, kBase, {true, true, true}, table, {cur, prev, prevStep, run});
         ASSERT_EQ(result.boxes.size(), 8u);
         for (const BoxText& box : result.boxes) {
             EXPECT_EQ(box.text, box.box == RegisterBox::WinData ? "0000" : "00");
@@ -275,6 +299,29 @@ TEST_F(PollFixture, AnEmptyDescriptionLeavesNothingBetweenCommaAndRunning) {
     setDrive(0x10, 0);
     const std::vector<std::string> expected = {"Test 00 (ID = 00F5, ) running."};
     EXPECT_EQ(poll({false, true, false}).logMessages, expected);
+}
+
+TEST_F(PollFixture, ErrorChangesOfASelfScanAreLoggedWithTheirStepWhateverIsTicked) {
+    const auto pollWithError = [&](std::uint8_t status, std::uint8_t step, std::uint8_t error) {
+        setDrive(status, step);
+        port.setRegister(1, error);
+        return poll({false, false, false}).logMessages;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(pollWithError(0x50, 0, 0x04), Lines{}) << "the first poll has nothing to compare";
+    EXPECT_EQ(pollWithError(0x50, 0, 0x00), Lines{}) << "outside a self-scan";
+    EXPECT_EQ(pollWithError(0x10, 2, 0x00), Lines{kStart});
+    EXPECT_EQ(pollWithError(0x10, 2, 0x84), Lines{"Error 84 (BBK ABRT) at step 02, ID 00A2"});
+    EXPECT_EQ(pollWithError(0x90, 0x66, 0x00), Lines{"Error 00 at step 02, ID 00A2"})
+        << "a busy poll shows no step: the step before goes on";
+    EXPECT_EQ(pollWithError(0x10, 0x0C, 0x10), Lines{"Error 10 (IDNF) at step 0C"})
+        << "a step without a row has no ID";
+    prevState = 0; // switched off and on: the Error compares with the last poll seen
+    EXPECT_EQ(pollWithError(0x10, 0x0C, 0x40), Lines{"Error 40 (UNC) at step 0C"});
+    EXPECT_EQ(
+        pollWithError(0xD1, 0x0C, 0x01),
+        (Lines{kEnd, "Self-scan ended with Status D1 (BSY DRDY DSC ERR) and Error 01 (AMNF)"}))
+        << "the end says the Error it ended with";
 }
 
 TEST(BitNames, NameTheBitsSetHighestFirst) {

@@ -5,13 +5,16 @@
 #include "RecordTime.h"
 #include "TempFolder.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -165,7 +168,7 @@ TEST(PollRecordWriter, WritesAHeaderThenOneLinePerPollThatReadsBack) {
             registers[7] = step == 0 ? 0x50 : 0x10;
             registers[2] = step;
             registers[0] = step == 2 ? 0xBEEF : 0;
-            ASSERT_TRUE(writer.append(registers, {"0x170", 1000}).ok());
+            ASSERT_TRUE(writer.append(registers, {"channel 0x170", 1000}).ok());
         }
     }
     const std::string expected =
@@ -178,7 +181,7 @@ TEST(PollRecordWriter, WritesAHeaderThenOneLinePerPollThatReadsBack) {
 
     // A second run appends to the record with a header of its own.
     scandeck::PollRecordWriter again(path, clock);
-    ASSERT_TRUE(again.append(RegisterRow{}, {"0x170", 250}).ok());
+    ASSERT_TRUE(again.append(RegisterRow{}, {"channel 0x170", 250}).ok());
     const std::string text = textOf(path);
     EXPECT_EQ(text.substr(0, expected.size()), expected);
     EXPECT_EQ(text.substr(expected.size()),
@@ -200,23 +203,59 @@ TEST(PollRecordWriter, AFileThatCannotBeWrittenFailsOnceThenTheWriterStops) {
         {folder.file("gone/run.txt"), "No such file or directory"},
         {folder.path().string(), "Is a directory"},
         {fifo, "Not a regular file"},
+        // A write to it would rename this test program.
+        {"/proc/self/comm", "Is on the kernel's proc file system, not a regular file"},
+        {"/sys/kernel/uevent_seqnum", "Is on the kernel's sysfs file system, not a regular file"},
     };
+    const auto name = testing_files::readBytes("/proc/self/comm");
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         scandeck::PollRecordWriter writer(path);
-        const scandeck::Status first = writer.append(RegisterRow{}, {"0x170", 1000});
+        const scandeck::Status first = writer.append(RegisterRow{}, {"channel 0x170", 1000});
         ASSERT_FALSE(first.ok());
         EXPECT_EQ(first.error(), reason);
         EXPECT_TRUE(writer.stopped());
-        EXPECT_TRUE(writer.append(RegisterRow{}, {"0x170", 1000}).ok()) << "said only once";
+        EXPECT_TRUE(writer.append(RegisterRow{}, {"channel 0x170", 1000}).ok()) << "said only once";
     }
+    EXPECT_EQ(testing_files::readBytes("/proc/self/comm"), name);
+}
+
+// As a save does, the record follows the user's own links but not another user's link in a
+// sticky folder that everyone may write. Giving a link away takes root.
+TEST(PollRecordWriter, FollowsNoLinkOfAnotherUserInASharedFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another user";
+    }
+    TempFolder folder;
+    const std::string own = folder.file("own.txt");
+    testing_files::writeText(own, "kept\n");
+    const std::string shared = folder.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + "/run.txt";
+    const std::string mine = shared + "/mine.txt";
+    ASSERT_EQ(::symlink(own.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(::lchown(planted.c_str(), 2000, 2000), 0);
+    ASSERT_EQ(::symlink(own.c_str(), mine.c_str()), 0);
+
+    scandeck::PollRecordWriter refused(planted);
+    const scandeck::Status first = refused.append(RegisterRow{}, {"0x170", 1000});
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error(), std::string(std::strerror(EACCES)) + ": " + planted +
+                                 " is a link that another user put in a shared folder");
+    const std::vector<std::uint8_t> kept = {'k', 'e', 'p', 't', '\n'};
+    EXPECT_EQ(testing_files::readBytes(own), kept);
+
+    scandeck::PollRecordWriter followed(mine);
+    EXPECT_TRUE(followed.append(RegisterRow{}, {"0x170", 1000}).ok());
+    EXPECT_GT(testing_files::readBytes(own).size(), kept.size()) << "the own link is followed";
 }
 
 TEST(PollRecordWriter, AFullDiskEndsTheRecordAtTheLastWholeLine) {
     // A file size limit stands in for a full disk: write() takes part of a line, then fails.
     TempFolder folder;
     const std::string path = folder.file("run.txt");
-    const std::string header = scandeck::recordHeaderLine({"0x170", 1000});
+    const std::string header = scandeck::recordHeaderLine({"channel 0x170", 1000});
     const std::size_t lineLength =
         scandeck::recordPollLine(system_clock::now(), RegisterRow{}).size();
     rlimit old{};
@@ -230,7 +269,7 @@ TEST(PollRecordWriter, AFullDiskEndsTheRecordAtTheLastWholeLine) {
     std::vector<scandeck::Status> results;
     results.reserve(4);
     for (int poll = 0; poll < 4; ++poll) {
-        results.push_back(writer.append(RegisterRow{}, {"0x170", 1000}));
+        results.push_back(writer.append(RegisterRow{}, {"channel 0x170", 1000}));
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);

@@ -19,6 +19,7 @@
 //   kind instead of serving: as it stands, or TEXT for say:TEXT; silent sleeps, complain fails.
 
 #include "PortProtocol.h"
+#include "PortServe.h"
 #include "SimulatedDrive.h"
 
 #include <csignal>
@@ -86,7 +87,7 @@ private:
         }
         if (m_death == Death::StopServing && m_left == 0) {
             tell(STDERR_FILENO, m_lastWords);
-            std::_Exit(3);
+            std::_Exit(scandeck::portprotocol::kExitStoppedServing);
         }
         if (m_death == Death::SoonAfterLastAnswer && m_left == 1) {
             // The alarm's default action ends the process once this answer has gone out.
@@ -115,6 +116,7 @@ void waitForEndOfInput() {
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace scandeck::portprotocol;
     std::vector<std::string> arguments;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
@@ -142,11 +144,11 @@ int main(int argc, char** argv) {
 
     if (mode == "silent") {
         sleepLong();
-        return 0;
+        return kExitDone;
     }
     if (kind == "complain") {
         tell(STDERR_FILENO, percentDecoded(mode.substr(colon + 1)));
-        return 1;
+        return kExitRefused;
     }
     if (list) {
         const std::string text =
@@ -154,14 +156,15 @@ int main(int argc, char** argv) {
         return ::write(STDOUT_FILENO, text.data(), text.size()) < 0 ? 1 : 0;
     }
     if (mode == "no" || kind == "say") {
-        say(mode == "no" ? "NO test channel is busy" : percentDecoded(mode.substr(colon + 1)));
+        say(mode == "no" ? std::string(kRefusalPrefix) + "test channel is busy"
+                         : percentDecoded(mode.substr(colon + 1)));
         waitForEndOfInput();
-        return 1;
+        return kExitRefused;
     }
-    say("OK");
+    say(std::string(kServingLine));
     if (mode == "mute") {
         sleepLong();
-        return 0;
+        return kExitDone;
     }
     if (colon != std::string::npos) {
         const std::string count = mode.substr(colon + 1);
@@ -174,8 +177,8 @@ int main(int argc, char** argv) {
             second == std::string::npos ? std::string() : percentDecoded(count.substr(second + 1));
         DyingSource dying(drive, answers, death, lastWords);
         scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, dying);
-        return 0;
+        return kExitDone;
     }
     scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, drive);
-    return 0;
+    return kExitDone;
 }

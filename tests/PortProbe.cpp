@@ -11,6 +11,12 @@
 //   scandeck-portprobe list NAME LINE HELPER            `--list` holds LINE, leaves stdin alone
 //   scandeck-portprobe recheck SHELL-COMMAND HELPER     a serving helper stops once SHELL-COMMAND
 //                                                       has given the channel to a driver
+//   scandeck-portprobe [--as-user] stopped ROUNDS SECONDS LOAD FREE HELPER
+//                                    a helper stopped at a random moment of a flood of requests
+//                                    while LOAD gives the channel to a driver, and continued
+//                                    SECONDS later, answers nothing more and is gone; FREE takes
+//                                    the driver away again before each round
+//   scandeck-portprobe [--as-user] exec COMMAND [ARG...]  run COMMAND in the probe's place
 //   scandeck-portprobe grant FILE                       give FILE the package's capabilities
 //
 // --as-user runs the helper as user and group 1000, so that its rights come from its file
@@ -22,10 +28,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <random>
 #include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -49,6 +57,22 @@ struct Helper {
     int errorsFromHelper = -1;
 };
 
+// Becomes the user with --as-user and runs `command`; returns only when it cannot.
+void run(const std::vector<std::string>& command) {
+    if (g_asUser &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) {
+        ::_exit(126);
+    }
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (const auto& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
 Helper start(const std::vector<std::string>& command) {
     int in[2];
     int out[2];
@@ -64,18 +88,7 @@ Helper start(const std::vector<std::string>& command) {
         for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
             ::close(fd);
         }
-        if (g_asUser &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) {
-            ::_exit(126);
-        }
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const auto& word : command) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        run(command);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -377,6 +390,108 @@ int recheckCase(const std::string& shellCommand, const std::string& helperPath) 
     return verdict("recheck", faults);
 }
 
+// Everything the helper has written so far, without waiting.
+std::size_t drain(int fd) {
+    std::size_t got = 0;
+    char buffer[4096];
+    for (;;) {
+        pollfd waitFor{fd, POLLIN, 0};
+        if (::poll(&waitFor, 1, 0) <= 0) {
+            return got;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return got;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+}
+
+// The helper's end within `seconds`, or -1 when it is still there.
+int endWithin(pid_t pid, int seconds) {
+    for (int tries = 0; tries < seconds * 100; ++tries) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            return exitCode(status);
+        }
+        ::usleep(10000);
+    }
+    return -1;
+}
+
+// One round: Sector Count requests as fast as the helper answers them for a random while, then
+// SIGSTOP, the driver, `seconds` of waiting and SIGCONT.
+void stoppedRound(int round, int seconds, const std::string& load, const std::string& helperPath,
+                  std::mt19937& random, std::vector<std::string>& faults) {
+    const std::string name = "round " + std::to_string(round);
+    Helper helper = start({helperPath});
+    if (firstLine(helper) != "OK") {
+        faults.push_back(name + ": no OK line while the channel is free");
+        finish(helper);
+        return;
+    }
+    ::fcntl(helper.toHelper, F_SETFL, O_NONBLOCK);
+    const std::string requests = [] {
+        std::string many;
+        for (int i = 0; i < 64; ++i) {
+            many += "B\2"s;
+        }
+        return many;
+    }();
+    const auto floodFor =
+        std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 400000)(random));
+    const auto until = std::chrono::steady_clock::now() + floodFor;
+    std::size_t answered = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        (void)::write(helper.toHelper, requests.data(), requests.size());
+        answered += drain(helper.fromHelper);
+    }
+    ::kill(helper.pid, SIGSTOP);
+    int status = 0;
+    const bool stopped =
+        ::waitpid(helper.pid, &status, WUNTRACED) == helper.pid && WIFSTOPPED(status);
+    const int loaded = std::system(load.c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    // What it wrote before the stop is no answer after it.
+    answered += drain(helper.fromHelper);
+    while (::write(helper.toHelper, requests.data(), requests.size()) > 0) {
+    }
+    ::kill(helper.pid, SIGCONT);
+    const std::string after = readSome(helper.fromHelper, 64, 2000);
+    const int code = endWithin(helper.pid, 5);
+    std::printf("%s: flooded %lld ms, %zu answers, %s, load %d, after SIGCONT %zu bytes, "
+                "end %d\n",
+                name.c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(floodFor).count()),
+                answered, stopped ? "stopped" : "NOT STOPPED", loaded, after.size(), code);
+    if (!stopped || loaded != 0) {
+        faults.push_back(name + ": the helper was not stopped, or the driver did not come");
+    }
+    if (!after.empty()) {
+        faults.push_back(name + ": the helper answered after the driver took the channel");
+    }
+    if (code == -1) {
+        faults.push_back(name + ": the helper is still there");
+        ::kill(helper.pid, SIGKILL);
+    }
+    finish(helper);
+}
+
+int stoppedCase(int rounds, int seconds, const std::string& load, const std::string& free,
+                const std::string& helperPath) {
+    std::vector<std::string> faults;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 1; round <= rounds; ++round) {
+        if (std::system(free.c_str()) != 0) {
+            faults.push_back("the command that frees the channel failed");
+            break;
+        }
+        stoppedRound(round, seconds, load, helperPath, random, faults);
+    }
+    return verdict("stopped", faults);
+}
+
 // The capabilities that the package grants: cap_dac_read_search,cap_sys_rawio+ep.
 int grant(const std::string& file) {
     vfs_cap_data data{};
@@ -391,7 +506,7 @@ int grant(const std::string& file) {
 
 int usage() {
     std::fprintf(stderr, "usage: scandeck-portprobe [--as-user] protocol|poll|reader|refused|"
-                         "list|recheck|grant ...\n");
+                         "list|recheck|stopped|exec|grant ...\n");
     return 2;
 }
 
@@ -428,6 +543,12 @@ int main(int argc, char** argv) {
     }
     if (command == "recheck" && rest.size() == 2) {
         return recheckCase(rest[0], rest[1]);
+    }
+    if (command == "stopped" && rest.size() == 5) {
+        return stoppedCase(std::stoi(rest[0]), std::stoi(rest[1]), rest[2], rest[3], rest[4]);
+    }
+    if (command == "exec") {
+        run(rest);
     }
     if (command == "grant" && rest.size() == 1) {
         return grant(rest[0]);

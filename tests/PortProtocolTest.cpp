@@ -1,9 +1,11 @@
 // The helper's request loop, fed through real pipes, with a register file that records reads.
 
-#include "PortProtocol.h"
+#include "PortServe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -357,6 +359,129 @@ TEST(PortProtocolRecheck, AClosedPeerEndsTheLoopWithoutASignal) {
               ServeEnd::OutputFailed);
     ::close(in[0]);
     ::close(out[1]);
+}
+
+} // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The loop's world when its process is stopped for ten seconds right after one of its clock
+// reads, and a driver takes the channel meanwhile; the kill timer is played by the fake too.
+struct StoppedOnce {
+    Clock::time_point origin = Clock::time_point{} + 100s;
+    Clock::time_point now = origin;
+    int clockReads = 0;
+    int stopAfter = 0; // the clock read after which the process stops; 0: never
+    bool taken = false;
+    std::optional<Clock::time_point> killAt;
+    std::vector<std::string> events; // "arm <ms from origin>", "check", "stop", reads
+};
+
+struct Killed {}; // the process ended by the timer's SIGKILL: nothing of it runs any more
+
+class StoppableSource : public scandeck::PortSource {
+public:
+    explicit StoppableSource(StoppedOnce& state) : m_state(state) {}
+    std::uint8_t readByte(std::uint8_t offset) override {
+        record("B" + std::to_string(offset));
+        return 0x50;
+    }
+    std::uint16_t readWord(std::uint8_t offset) override {
+        record("W" + std::to_string(offset));
+        return 0;
+    }
+
+private:
+    void record(std::string read) {
+        m_state.events.push_back(std::move(read));
+        m_state.now += 100ms;
+    }
+    StoppedOnce& m_state;
+};
+
+// Serves five requests with the caller's check 900 ms old; the kill timer is armed by the loop
+// at each passed check, for kCheckLife after the check began.
+constexpr Clock::duration kCheckLife = 2s;
+
+scandeck::ServeOutcome serveStoppable(StoppedOnce& state) {
+    int in[2];
+    int out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    const std::string requests("B\7B\6B\5B\4W\0", 10);
+    EXPECT_EQ(::write(in[1], requests.data(), requests.size()), 10);
+    ::close(in[1]);
+    scandeck::ChannelRecheck recheck;
+    recheck.check = [&state]() -> scandeck::Status {
+        state.events.push_back("check");
+        state.now += 50ms;
+        return state.taken ? scandeck::Status(scandeck::failure("driven by ata_piix"))
+                           : scandeck::Status();
+    };
+    recheck.passed = [&state](Clock::time_point start) -> scandeck::Status {
+        state.events.push_back(
+            "arm " + std::to_string(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(start - state.origin)
+                             .count()));
+        state.killAt = start + kCheckLife;
+        return {};
+    };
+    recheck.now = [&state] {
+        const Clock::time_point read = state.now;
+        if (++state.clockReads == state.stopAfter) {
+            state.events.push_back("stop");
+            state.now += 10s;
+            state.taken = true;
+            if (state.killAt && *state.killAt <= state.now) {
+                throw Killed{};
+            }
+        }
+        return read;
+    };
+    recheck.lastCheck = state.origin - 900ms;
+    StoppableSource source(state);
+    scandeck::ServeOutcome outcome{ServeEnd::EndOfInput, "killed"};
+    try {
+        outcome = scandeck::servePortRequests(in[0], out[1], source, recheck);
+    } catch (const Killed&) {
+    }
+    ::close(in[0]);
+    ::close(out[0]);
+    ::close(out[1]);
+    return outcome;
+}
+
+TEST(PortProtocolStopped, EveryCheckArmsTheKillTimerBeforeARegisterIsReadOnIt) {
+    StoppedOnce state;
+    const auto outcome = serveStoppable(state);
+    EXPECT_EQ(outcome.end, ServeEnd::EndOfInput);
+    EXPECT_EQ(state.events, (std::vector<std::string>{"arm -900", "B7", "check", "arm 100", "B6",
+                                                      "B5", "B4", "W0"}));
+}
+
+// Stopped after any of its clock reads, with the channel taken meanwhile, the loop reads no
+// register again: either a check after the stop refuses, or the timer ended the process.
+TEST(PortProtocolStopped, AfterAStopAtAnyClockReadNoRegisterIsReadOnTheTakenChannel) {
+    StoppedOnce unstopped;
+    (void)serveStoppable(unstopped);
+    ASSERT_GT(unstopped.clockReads, 0);
+    for (int stopAfter = 1; stopAfter <= unstopped.clockReads; ++stopAfter) {
+        StoppedOnce state;
+        state.stopAfter = stopAfter;
+        const auto outcome = serveStoppable(state);
+        const auto stop = std::find(state.events.begin(), state.events.end(), "stop");
+        ASSERT_NE(stop, state.events.end()) << "clock read " << stopAfter;
+        for (auto event = stop; event != state.events.end(); ++event) {
+            EXPECT_NE(event->at(0), 'B') << "clock read " << stopAfter << ": " << *event;
+            EXPECT_NE(event->at(0), 'W') << "clock read " << stopAfter << ": " << *event;
+        }
+        const bool killed = outcome.reason == "killed";
+        EXPECT_TRUE(killed || outcome.end == ServeEnd::ChannelLost)
+            << "clock read " << stopAfter << ": " << outcome.reason;
+    }
 }
 
 } // namespace

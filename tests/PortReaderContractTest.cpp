@@ -1,7 +1,9 @@
-// One contract for every port reader: the in-process fake and the helper client over a real
-// socket pair to a stand-in helper that serves a register file (never real ports).
+// One contract for every port reader: the in-process fake, the in-process simulated drive, and
+// the helper client over a real socket pair to a stand-in helper that serves a register file
+// (never real ports).
 
 #include "FakePortReader.h"
+#include "SimulatedPortReader.h"
 #include "SmallPort.h"
 #include "TaskFile.h"
 
@@ -52,13 +54,26 @@ struct HelperBackend {
     }
 };
 
+// A drive whose one poll shows the register file; nothing can refuse it its access.
+struct SimulatedBackend {
+    static std::unique_ptr<PortReader> make(bool) {
+        return std::make_unique<scandeck::SimulatedPortReader>(
+            std::vector<scandeck::RegisterRow>{kRegisters});
+    }
+};
+
 template <typename Backend> class PortReaderContract : public ::testing::Test {
 protected:
     std::unique_ptr<PortReader> m_reader = Backend::make(true);
 };
 
-using Backends = ::testing::Types<FakeBackend, HelperBackend>;
+using Backends = ::testing::Types<FakeBackend, HelperBackend, SimulatedBackend>;
 TYPED_TEST_SUITE(PortReaderContract, Backends);
+
+// The readers whose access can be refused.
+template <typename Backend> class RefusablePortReaderContract : public ::testing::Test {};
+using RefusableBackends = ::testing::Types<FakeBackend, HelperBackend>;
+TYPED_TEST_SUITE(RefusablePortReaderContract, RefusableBackends);
 
 TYPED_TEST(PortReaderContract, ReadsGiveTheRegistersOfThePoll) {
     auto& reader = *this->m_reader;
@@ -84,7 +99,7 @@ TYPED_TEST(PortReaderContract, ClosedDriverReadsZero) {
     EXPECT_EQ(reader.ReadWord(port(taskfile::kData)), 0) << "after CloseDriver";
 }
 
-TYPED_TEST(PortReaderContract, RefusedAccessReadsZeroAtOnce) {
+TYPED_TEST(RefusablePortReaderContract, RefusedAccessReadsZeroAtOnce) {
     auto reader = TypeParam::make(false);
     reader->OpenDriver();
     const auto start = std::chrono::steady_clock::now();
@@ -107,7 +122,10 @@ TYPED_TEST(PortReaderContract, AccessStatusFollowsTheReads) {
     EXPECT_EQ(reader.accessStatus().reason, "");
     reader.CloseDriver();
     EXPECT_EQ(reader.accessStatus().state, PortAccessState::Closed);
+}
 
+TYPED_TEST(RefusablePortReaderContract, RefusedAccessSaysWhy) {
+    using scandeck::PortAccessState;
     auto refused = TypeParam::make(false);
     refused->OpenDriver();
     refused->ReadByte(port(taskfile::kStatus));

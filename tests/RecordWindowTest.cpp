@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -145,7 +147,7 @@ TEST_F(RecordWindow, SaveLogAsWritesExactlyTheLogPagesText) {
         expire();
     }
     const QStringList lines = log()->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 5) << log()->toPlainText().toStdString();
+    ASSERT_EQ(lines.size(), 6) << log()->toPlainText().toStdString();
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(
         "Test 01 (ID = 00F5, \u0427\u0442\u0435\u043D\u0438\u0435 \u00FC) running.")));
 
@@ -212,7 +214,16 @@ TEST_F(RecordWindow, RecordWritesOneLinePerPollWithRisingTimes) {
     ASSERT_TRUE(text.startsWith("# ScanDeck record: channel 0x170, interval 1000 ms; time Status "
                                 "Head CylHigh CylLow SecNum SecCount Error Data\n"))
         << text.toStdString();
-    EXPECT_EQ(text.count('#'), 1) << "one comment line";
+    QStringList notes;
+    for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("# 20"))) {
+            notes.push_back(line.section(QLatin1Char(' '), 2));
+        }
+    }
+    EXPECT_EQ(notes, (QStringList{"Monitoring switched on by the user",
+                                  "Monitoring switched off by the user",
+                                  "Monitoring switched on by the user"}))
+        << "besides the first line, a comment line at each switch";
     const std::vector<scandeck::PolledLine> lines = pollsIn(record);
     ASSERT_EQ(lines.size(), polls.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -234,6 +245,60 @@ TEST_F(RecordWindow, RecordWritesOneLinePerPollWithRisingTimes) {
     EXPECT_GT(lines.front().time->epochMs, now - 60000) << "the polls' own times";
 }
 
+// Edit switches monitoring off as designed; the record says so, and so does the report.
+TEST_F(RecordWindow, TheRecordNotesEverySwitchOfMonitoringWithWhoAndTheReportShowsTheGaps) {
+    const QString record = path(QStringLiteral("run.txt"));
+    services.record = recordOption(record);
+    appendRows(2);
+    shownWindow();
+    const auto pollAs = [this](std::uint8_t status, std::uint8_t step) {
+        port->setRegister(7, status);
+        port->setRegister(2, step);
+        expire();
+        QTest::qWait(2);
+    };
+    click("MonOnOff");
+    pollAs(0x50, 0);
+    pollAs(0x10, 0);
+    table().setSelectedIndex(1);
+    QTimer::singleShot(0, [] {
+        if (QWidget* editor = QApplication::activeModalWidget()) {
+            editor->close();
+        }
+    });
+    control<QAction>("Edit1")->trigger(); // the parameter editor opens, and is cancelled
+    ASSERT_FALSE(control<QCheckBox>("MonOnOff")->isChecked());
+    QTest::qWait(2);
+    click("MonOnOff");
+    pollAs(0x10, 1);
+    pollAs(0x50, 0);
+    click("MonOnOff");
+
+    QStringList notes;
+    for (const QString& line : QString::fromUtf8(contentOf(record)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("# 20"))) {
+            notes.push_back(line.section(QLatin1Char(' '), 2));
+        }
+    }
+    EXPECT_EQ(
+        notes,
+        (QStringList{"Monitoring switched on by the user", "Monitoring switched off by Edit",
+                     "Monitoring switched on by the user", "Monitoring switched off by the user"}));
+
+    QProcess report;
+    report.start(QStringLiteral(SCANDECK_TOOL_PATH), {QStringLiteral("report"), record});
+    ASSERT_TRUE(report.waitForFinished(10000));
+    EXPECT_EQ(report.exitCode(), 0);
+    const QString text = QString::fromUtf8(report.readAllStandardOutput());
+    const QRegularExpression gaps(QStringLiteral(
+        "\nMonitoring switched off:\n"
+        "  [-0-9]+ [:.0-9]+ to [-0-9]+ [:.0-9]+ \\([:.0-9]+\\), off by Edit, on by the user\n"
+        "  [-0-9]+ [:.0-9]+, off by the user, not on again in the record\n"));
+    EXPECT_TRUE(gaps.match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n  Ended ready with no error\n")))
+        << "the self-scan goes on over the Edit";
+}
+
 TEST_F(RecordWindow, WhileAccessIsOffTheRecordSaysWhyOnceInsteadOfZeros) {
     const QString record = path(QStringLiteral("run.txt"));
     services.record = recordOption(record);
@@ -247,13 +312,14 @@ TEST_F(RecordWindow, WhileAccessIsOffTheRecordSaysWhyOnceInsteadOfZeros) {
     expire();
 
     const QList<QByteArray> lines = contentOf(record).split('\n');
-    ASSERT_EQ(lines.size(), 4) << contentOf(record).toStdString(); // the last one is empty
+    ASSERT_EQ(lines.size(), 5) << contentOf(record).toStdString(); // the last one is empty
     EXPECT_TRUE(lines[0].startsWith("# ScanDeck record: channel 0x170, interval 1000 ms"));
-    EXPECT_TRUE(lines[1].endsWith(" 50 00 00 00 00 00 00 0000")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith("# 20")) << lines[2].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(" Port access is off: the port helper stopped: channel "
+    EXPECT_TRUE(lines[1].endsWith(" Monitoring switched on by the user"));
+    EXPECT_TRUE(lines[2].endsWith(" 50 00 00 00 00 00 00 0000")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("# 20")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(" Port access is off: the port helper stopped: channel "
                                   "0000:00:01.1/1 is driven by ata_piix"))
-        << lines[2].toStdString();
+        << lines[3].toStdString();
     EXPECT_EQ(pollsIn(record).size(), 1U) << "no poll of zeros is recorded as the drive's";
 }
 
@@ -275,9 +341,11 @@ TEST_F(RecordWindow, ARecordThatCannotBeWrittenIsSaidOnceAndMonitoringGoesOn) {
             .arg(record);
     EXPECT_EQ(boxes->errors, std::vector<QString>{message + QLatin1Char('.')});
     const QStringList lines = log()->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3) << log()->toPlainText().toStdString();
+    ASSERT_EQ(lines.size(), 4) << log()->toPlainText().toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - ") + message));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - Selfscan running!")));
+    EXPECT_TRUE(lines[3].endsWith(
+        QStringLiteral(" - Self-scan ended with Status 51 (DRDY DSC ERR) and Error 00")));
     EXPECT_FALSE(QFile::exists(record));
 }
 

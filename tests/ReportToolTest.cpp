@@ -60,6 +60,7 @@ TEST_F(ReportTool, PrintsEachSelfScanWithItsStepsAndTheErrorChanges) {
               "Polls: 11, 2025-03-14 09:00:00.000 to 2025-03-14 09:00:10.000 (0:00:10.000)\n"
               "Self-scan 1: started 2025-03-14 09:00:01.000, ended 2025-03-14 09:00:07.250, "
               "ran 0:00:06.250\n"
+              "  Ended with Status 51 (DRDY DSC ERR) and Error 00\n"
               "  Step  Started                  Ran for      ID    Description\n"
               "  00    2025-03-14 09:00:01.000  0:00:02.000  0010  Read \\x1b[31mscan\n"
               "  01    2025-03-14 09:00:03.000  0:00:03.000  00F5  No operation\n"
@@ -70,8 +71,8 @@ TEST_F(ReportTool, PrintsEachSelfScanWithItsStepsAndTheErrorChanges) {
               "  00    2025-03-14 09:00:09.000  0:00:01.000  0010  Read \\x1b[31mscan\n"
               "  05    2025-03-14 09:00:10.000  0:00:00.000  ----  (not in the module)\n"
               "Error register: 00 at the first poll\n"
-              "  2025-03-14 09:00:03.000  00 -> 04  ABRT\n"
-              "  2025-03-14 09:00:05.500  04 -> 00\n");
+              "  2025-03-14 09:00:03.000  00 -> 04  step 01  ABRT\n"
+              "  2025-03-14 09:00:05.500  04 -> 00  step 01\n");
 }
 
 TEST_F(ReportTool, WithoutAModuleThereAreStepsButNoNames) {
@@ -83,6 +84,7 @@ TEST_F(ReportTool, WithoutAModuleThereAreStepsButNoNames) {
               "Polls: 2, 2025-03-14 09:00:00.000 to 2025-03-14 09:00:01.000 (0:00:01.000)\n"
               "Self-scan 1: running at the first poll, 2025-03-14 09:00:00.000, ended "
               "2025-03-14 09:00:01.000, ran at least 0:00:01.000\n"
+              "  Ended with Status 50 (DRDY DSC) and Error 10 (IDNF)\n"
               "  Step  Started                  Ran for\n"
               "  03    2025-03-14 09:00:00.000  0:00:01.000\n"
               "Error register: 10 (IDNF) throughout\n");
@@ -92,18 +94,20 @@ TEST_F(ReportTool, JsonGivesTheRecordsTimesAndMilliseconds) {
     writeText(folder.file("short.txt"), recordText({{0x50}, {0x10, 0}, {0x10, 1}, {0x50, 0, 1}}));
     const ToolRun run = runTool(folder, {"report", "--json", "short.txt", "--module", "m.bin"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(
-        run.out,
-        "{\"record\":\"short.txt\",\"polls\":4,\"first\":\"2025-03-14T09:00:00.000+01:00\","
-        "\"last\":\"2025-03-14T09:00:03.000+01:00\",\"durationMs\":3000,\"selfScans\":["
-        "{\"started\":\"2025-03-14T09:00:01.000+01:00\",\"startSeen\":true,"
-        "\"ended\":\"2025-03-14T09:00:03.000+01:00\",\"endSeen\":true,\"durationMs\":2000,"
-        "\"steps\":[{\"step\":\"00\",\"started\":\"2025-03-14T09:00:01.000+01:00\","
-        "\"durationMs\":1000,\"id\":\"0010\",\"description\":\"\"},"
-        "{\"step\":\"01\",\"started\":\"2025-03-14T09:00:02.000+01:00\","
-        "\"durationMs\":1000,\"id\":\"00F5\",\"description\":\"\"}]}],"
-        "\"errorRegister\":{\"first\":\"00\",\"changes\":[{\"time\":"
-        "\"2025-03-14T09:00:03.000+01:00\",\"from\":\"00\",\"to\":\"01\",\"bits\":\"AMNF\"}]}}\n");
+    EXPECT_EQ(run.out,
+              "{\"record\":\"short.txt\",\"polls\":4,\"first\":\"2025-03-14T09:00:00.000+01:00\","
+              "\"last\":\"2025-03-14T09:00:03.000+01:00\",\"durationMs\":3000,\"selfScans\":["
+              "{\"started\":\"2025-03-14T09:00:01.000+01:00\",\"startSeen\":true,"
+              "\"ended\":\"2025-03-14T09:00:03.000+01:00\",\"endSeen\":true,\"editorClosed\":false,"
+              "\"endStatus\":\"50\","
+              "\"endError\":\"01\",\"durationMs\":2000,"
+              "\"steps\":[{\"step\":\"00\",\"started\":\"2025-03-14T09:00:01.000+01:00\","
+              "\"durationMs\":1000,\"id\":\"0010\",\"description\":\"\"},"
+              "{\"step\":\"01\",\"started\":\"2025-03-14T09:00:02.000+01:00\","
+              "\"durationMs\":1000,\"id\":\"00F5\",\"description\":\"\"}]}],\"gaps\":[],"
+              "\"errorRegister\":{\"first\":\"00\",\"changes\":[{\"time\":"
+              "\"2025-03-14T09:00:03.000+01:00\",\"from\":\"00\",\"to\":\"01\",\"bits\":\"AMNF\","
+              "\"step\":null}]}}\n");
 }
 
 TEST_F(ReportTool, WritesTheTimelineBesideTheReport) {

@@ -4,7 +4,9 @@
 #include "RunReport.h"
 
 #include "AnalysedRecord.h"
+#include "JsonText.h"
 #include "RecordedPolls.h"
+#include "RunReportText.h"
 #include "SvgWriter.h"
 #include "WordText.h"
 
@@ -72,6 +74,80 @@ TEST(RunReport, FindsSelfScansAndStepsByTheMonitorsRules) {
     }
 }
 
+// The record's notes begin the analysis as the window's monitor does: a switch-on compares the
+// next status with 0, a new run of the editor carries nothing over.
+TEST(RunReport, FollowsTheMonitorOverSwitchesAndRunsOfTheEditor) {
+    using testing_records::Note;
+    const std::string off = "Monitoring switched off by Edit";
+    const std::string on = "Monitoring switched on by the user";
+    struct Case {
+        const char* what;
+        std::vector<Poll> polls;
+        std::vector<Note> notes;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a self-scan goes on over an Edit",
+         {{0x50}, {0x10, 0}, {0x10, 1}, {0x10, 1}, {0x10, 2}, {0x50}},
+         {{3, off, 2500}, {3, on, 2800}},
+         "scan 1-5: 00@1-2 01@2-4 02@4-5"},
+        {"after a switch-on nothing is compared with the poll before",
+         {{0x10, 0}, {0x50}, {0x10, 1}, {0x50}},
+         {{1, off, 500}, {1, on, 600}, {2, off, 1500}, {2, on, 1600}},
+         "scan 0-3 start unseen: 00@0-2 01@2-3"},
+        {"a new run of the editor ends what was open",
+         {{0x50}, {0x10, 0}, {0x10, 1}, {0x10, 1}, {0x50}},
+         {{3, ""}},
+         "scan 1-2 end unseen: 00@1-2 01@2-2 | scan 3-4 start unseen: 01@3-4"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(summary(analysed(recordText(c.polls, c.notes))), c.expected) << c.what;
+    }
+
+    const RunReport closed = analysed(recordText({{0x10, 4}, {0x10, 4}}, {{1, ""}}));
+    ASSERT_EQ(closed.selfScans.size(), 2u);
+    EXPECT_TRUE(closed.selfScans[0].editorClosed);
+    EXPECT_FALSE(closed.selfScans[1].editorClosed);
+    const RunReport error = analysed(recordText({{0x50, 0, 0x04}, {0x50, 0, 0x00}}, {{1, ""}}));
+    EXPECT_TRUE(error.errorChanges.empty()) << "a new window knows no Error before";
+}
+
+TEST(RunReport, ListsTheGapsOfMonitoringWithWhoSwitched) {
+    using scandeck::SwitchedBy;
+    using testing_records::Note;
+    const RunReport report = analysed(
+        recordText({{0x50}, {0x10, 0}, {0x10, 1}, {0x50}},
+                   {{0, "Monitoring switched on by the user", 0},
+                    {1, "Monitoring switched off by Edit", 500},
+                    {1, "Monitoring switched on by the user", 700},
+                    {2, "Monitoring switched off by the user", 1500},
+                    {2, ""},
+                    {3, "Monitoring switched off by the user", 2800},
+                    {4, "Monitoring switched on again", 3000}})); // no such note: only a comment
+    ASSERT_EQ(report.gaps.size(), 3u);
+    const MonitoringGap& edit = report.gaps[0];
+    EXPECT_EQ(edit.offBy, SwitchedBy::Edit);
+    ASSERT_TRUE(edit.on.has_value());
+    EXPECT_EQ(edit.on->epochMs - edit.off.epochMs, 200);
+    EXPECT_EQ(edit.onBy, SwitchedBy::User);
+    EXPECT_EQ(report.gaps[1].offBy, SwitchedBy::User);
+    EXPECT_FALSE(report.gaps[1].on.has_value());
+    EXPECT_TRUE(report.gaps[1].editorClosed);
+    EXPECT_FALSE(report.gaps[2].on.has_value());
+    EXPECT_FALSE(report.gaps[2].editorClosed) << "the record ends while it is off";
+
+    EXPECT_NE(reportText(report, "run.txt", {})
+                  .find("Monitoring switched off:\n"
+                        "  2025-03-14 09:00:00.500 to 2025-03-14 09:00:00.700 (0:00:00.200), off "
+                        "by Edit, on by the user\n"
+                        "  2025-03-14 09:00:01.500, off by the user, the editor closed before it "
+                        "was on again\n"
+                        "  2025-03-14 09:00:02.800, off by the user, not on again in the record\n"
+                        "Error register:"),
+              std::string::npos)
+        << reportText(report, "run.txt", {});
+}
+
 TEST(RunReport, ListsEveryChangeOfTheErrorRegister) {
     const RunReport report = analysed(recordText(
         {{0x50, 0, 0x04}, {0x50, 0, 0x04}, {0x10, 0, 0x00}, {0x10, 0, 0x41}, {0x50, 0, 0x00}}));
@@ -130,10 +206,39 @@ TEST(SvgWriter, EscapesTextsAndAttributes) {
          "\xEF\xBF\xBD\xEF\xBF\xBD\xC2\xA0"},
         {"\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]>", "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]&gt;",
          "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 ]]&gt;"},
+        // A right-to-left override, a zero-width space and a tag: invisible, as on a terminal.
+        {"a\xE2\x80\xAE"
+         "b\xE2\x80\x8B"
+         "c\xF3\xA0\x80\x81",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xmlEscaped(c.text, false), c.asText) << c.asText;
         EXPECT_EQ(xmlEscaped(c.text, true), c.asAttribute) << c.asAttribute;
+    }
+}
+
+TEST(JsonText, EscapesWhatATerminalObeysOrHides) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\"b\\c\n", "\"a\\\"b\\\\c\\n\""},
+        {"\x1B[2J\x7F", "\"\\u001B[2J\\u007F\""},
+        {"\xC2\x9B"
+         "1m",
+         "\"\\u009B1m\""},
+        {"a\xE2\x80\xAE"
+         "b\xE2\x80\x8B"
+         "c",
+         "\"a\\u202Eb\\u200Bc\""},
+        {"\xF3\xA0\x80\x81", "\"\\uDB40\\uDC01\""},
+        {"\xD0\xA2\xC2\xA0\xFF", "\"\xD0\xA2\xC2\xA0\xEF\xBF\xBD\""},
+    };
+    for (const auto& [text, json] : cases) {
+        EXPECT_EQ(jsonString(text), json) << json;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "SimulatedDrive.h"
 
+#include "SimulatedPortReader.h"
 #include "SmallPort.h"
 
 #include <filesystem>
@@ -95,6 +96,21 @@ TEST(SimulatedDrive, RejectsTextThatIsNoScenario) {
         ASSERT_FALSE(polls.ok()) << text;
         EXPECT_EQ(polls.error(), message) << text;
     }
+}
+
+// In the editor's process: the same drive behind the port reader, started anew by each open.
+TEST(SimulatedPortReader, ReplaysFromTheFirstPollAtEveryOpen) {
+    scandeck::SimulatedPortReader reader(SimulatedDrive::runningScript(2).polls());
+    const auto read = [&](std::uint8_t offset) {
+        return reader.ReadByte(static_cast<std::uint16_t>(0x170 + offset));
+    };
+    reader.OpenDriver();
+    EXPECT_EQ(pollsOf(3, read), (std::vector<Poll>{{0x50, 0}, {0x10, 0}, {0x10, 1}}));
+    reader.CloseDriver();
+    EXPECT_EQ(pollsOf(1, read), (std::vector<Poll>{{0, 0}})) << "closed";
+    reader.OpenDriver();
+    EXPECT_EQ(pollsOf(5, read),
+              (std::vector<Poll>{{0x50, 0}, {0x10, 0}, {0x10, 1}, {0x50, 0}, {0x50, 0}}));
 }
 
 // The simulate command speaks the helper's protocol: the client reads it like a drive.

@@ -1,13 +1,14 @@
 #pragma once
 
-// Runs scandeck-tool (SCANDECK_TOOL_PATH) as a child process, or the tools library's runTool in
-// this process, and catches what it prints.
+// Runs scandeck-tool (SCANDECK_TOOL_PATH) or another of our programs as a child process, or the
+// tools library's runTool in this process, and catches what it prints.
 
 #include "TempFolder.h"
 #include "ToolCommands.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -30,14 +31,14 @@ inline std::string textOf(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-/// An environment variable set for the child only: name and value.
-using EnvironmentEntry = std::pair<std::string, std::string>;
+/// An environment variable set for the child only: name and value, none to unset it.
+using EnvironmentEntry = std::pair<std::string, std::optional<std::string>>;
 
-/// Runs the tool in `folder` with its output streams caught in files there, and `environment`
-/// added to its environment.
-inline ToolRun runTool(const testing_files::TempFolder& folder,
-                       const std::vector<std::string>& args,
-                       const std::vector<EnvironmentEntry>& environment = {}) {
+/// Runs `program` in `folder` with its output streams caught in files there, and `environment`
+/// applied to its environment.
+inline ToolRun runProgram(const std::string& program, const testing_files::TempFolder& folder,
+                          const std::vector<std::string>& args,
+                          const std::vector<EnvironmentEntry>& environment = {}) {
     const std::string outPath = folder.file(".stdout");
     const std::string errPath = folder.file(".stderr");
     const pid_t pid = ::fork();
@@ -49,28 +50,38 @@ inline ToolRun runTool(const testing_files::TempFolder& folder,
             ::_exit(127);
         }
         for (const auto& [name, value] : environment) {
-            if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
+            if ((value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str())) !=
+                0) {
                 ::_exit(127);
             }
         }
-        std::vector<char*> argv{const_cast<char*>(SCANDECK_TOOL_PATH)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args) {
             argv.push_back(const_cast<char*>(arg.c_str()));
         }
         argv.push_back(nullptr);
-        ::execv(SCANDECK_TOOL_PATH, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ToolRun run;
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+        // A signal (an abort, a crash) shows as 128 and its number, as the shell shows it.
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     run.out = textOf(outPath);
     run.err = textOf(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return run;
+}
+
+/// Runs the tool in `folder` with its output streams caught in files there, and `environment`
+/// applied to its environment.
+inline ToolRun runTool(const testing_files::TempFolder& folder,
+                       const std::vector<std::string>& args,
+                       const std::vector<EnvironmentEntry>& environment = {}) {
+    return runProgram(SCANDECK_TOOL_PATH, folder, args, environment);
 }
 
 /// Runs the tools library in this process as runTool would run the program in `folder`: the

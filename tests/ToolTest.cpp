@@ -128,6 +128,18 @@ TEST(ScandeckTool, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("rechecksum FILE --family poker-ardent|dsp -o OUT"), std::string::npos);
     EXPECT_EQ(runTool(folder, {}).exitCode, 2);
+
+    // simulate speaks the helper's protocol on its standard output, but not when asked for help.
+    const ToolRun simulate = runTool(folder, {"simulate", "--help"});
+    EXPECT_EQ(simulate.exitCode, 0);
+    EXPECT_EQ(simulate.out.rfind("usage: scandeck-tool simulate --scenario FILE | --steps N\n", 0),
+              0u)
+        << simulate.out;
+    EXPECT_EQ(simulate.err, "");
+    const ToolRun wrong = runTool(folder, {"simulate", "--steps"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, simulate.out);
 }
 
 TEST(ScandeckTool, VerifyExitCodeTellsConsistentInconsistentAndUnreadable) {
@@ -408,6 +420,7 @@ TEST(ScandeckTool, TheProgramPrintsWhatTheLibraryPrints) {
         {"channels", "--bogus"},
         {"channels", "m.bin"},
         {"simulate"},
+        {"simulate", "--help"},
         {"simulate", "--steps", "257"},
         {"simulate", "--scenario", "gone.txt"},
     };

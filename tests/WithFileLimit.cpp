@@ -1,7 +1,8 @@
 // scandeck-nofile: runs a program with a low limit on open files, as someone who wants a
-// privileged program to misjudge what it cannot open would. For the emulated-drive test.
+// privileged program to misjudge what it cannot open would; with --signals the limit is on
+// queued signals instead, which a timer that signals needs one of. For the emulated-drive test.
 //
-//   scandeck-nofile LIMIT PROGRAM [ARG...]
+//   scandeck-nofile [--signals] LIMIT PROGRAM [ARG...]
 
 #include <cerrno>
 #include <cstdio>
@@ -11,8 +12,14 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    int resource = RLIMIT_NOFILE;
+    if (argc > 1 && std::strcmp(argv[1], "--signals") == 0) {
+        resource = RLIMIT_SIGPENDING;
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scandeck-nofile LIMIT PROGRAM [ARG...]\n");
+        std::fprintf(stderr, "usage: scandeck-nofile [--signals] LIMIT PROGRAM [ARG...]\n");
         return 2;
     }
     char* end = nullptr;
@@ -21,8 +28,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scandeck-nofile: %s is no number\n", argv[1]);
         return 2;
     }
-    const rlimit files{limit, limit};
-    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+    const rlimit limited{limit, limit};
+    if (::setrlimit(resource, &limited) != 0) {
         std::fprintf(stderr, "scandeck-nofile: setrlimit: %s\n", std::strerror(errno));
         return 2;
     }

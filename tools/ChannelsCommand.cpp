@@ -1,4 +1,5 @@
 #include "ChannelDiscovery.h"
+#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleInput.h"
 #include "ToolCommands.h"
@@ -58,7 +59,9 @@ int runChannelsCommand(const std::vector<std::string>& args, std::ostream& out, 
         return kExitOk;
     }
     for (const scandeck::AtaChannel& channel : *channels) {
-        out << scandeck::channelListLine(channel) << '\n';
+        // As the port helper's --list writes it: a driver's name or a reason from sysfs is
+        // escaped like every text from outside.
+        out << scandeck::escapeControlCharacters(scandeck::channelListLine(channel)) << '\n';
     }
     if (channels->empty()) {
         printError(err, "channels: no IDE, SATA or RAID controller found");

@@ -1,13 +1,21 @@
 #include "JsonText.h"
 
+#include "EscapedText.h"
 #include "TextEncoding.h"
 
 #include <cstdio>
 
 namespace {
 
-// JSON's own short escapes; every other control character, DEL and the C1 controls as \uNNNN,
-// so that the output is also safe to show on a terminal.
+void appendUnicodeEscape(std::string& out, unsigned unit) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04X", unit);
+    out += escape;
+}
+
+// JSON's own short escapes; every other control character, DEL and the characters that a
+// terminal obeys or that show as nothing as \uNNNN (a pair of them past U+FFFF), so that the
+// output is also safe to show on a terminal.
 void appendEscaped(std::string& out, char32_t cp) {
     switch (cp) {
     case U'"':
@@ -34,10 +42,14 @@ void appendEscaped(std::string& out, char32_t cp) {
     default:
         break;
     }
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(cp));
-        out += escape;
+    if (cp < 0x20 || cp == 0x7F || scandeck::isHiddenCharacter(cp)) {
+        if (cp > 0xFFFF) {
+            const auto offset = static_cast<unsigned>(cp - 0x10000);
+            appendUnicodeEscape(out, 0xD800u + (offset >> 10));
+            appendUnicodeEscape(out, 0xDC00u + (offset & 0x3FFu));
+        } else {
+            appendUnicodeEscape(out, static_cast<unsigned>(cp));
+        }
         return;
     }
     scandeck::appendUtf8(out, cp);

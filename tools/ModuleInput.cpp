@@ -23,43 +23,35 @@ void printError(std::ostream& err, const std::string& message) {
     err << "scandeck-tool: " << scandeck::escapeControlCharacters(message) << '\n';
 }
 
-std::string summaryName(scandeck::ChecksumSummary summary) {
-    using scandeck::ChecksumSummary;
-    switch (summary) {
-    case ChecksumSummary::PokerArdent:
-        return "poker-ardent";
-    case ChecksumSummary::Dsp:
-        return "dsp";
-    case ChecksumSummary::EitherFamily:
-        return "either";
-    case ChecksumSummary::Mixed:
+namespace {
+
+std::string_view commandLineName(const scandeck::ChecksumFamily& family) {
+    return family.commandLineName;
+}
+
+} // namespace
+
+std::string summaryName(const scandeck::ChecksumSummary& summary) {
+    using Kind = scandeck::ChecksumSummary::Kind;
+    switch (summary.kind) {
+    case Kind::Consistent:
+        return summary.families.count() == 1
+                   ? scandeck::familySetWord(summary.families, commandLineName)
+                   : "either";
+    case Kind::Mixed:
         return "mixed";
-    case ChecksumSummary::Neither:
+    case Kind::Neither:
         return "neither";
-    case ChecksumSummary::Incomplete:
+    case Kind::Incomplete:
         break;
     }
     return "incomplete";
 }
 
 std::vector<std::string> sectorNames(const scandeck::ModuleVerification& verification) {
-    using scandeck::SectorFamilies;
     std::vector<std::string> names;
-    for (const SectorFamilies f : verification.sectors) {
-        switch (f) {
-        case SectorFamilies::PokerArdent:
-            names.emplace_back("poker-ardent");
-            break;
-        case SectorFamilies::Dsp:
-            names.emplace_back("dsp");
-            break;
-        case SectorFamilies::Both:
-            names.emplace_back("both");
-            break;
-        case SectorFamilies::Neither:
-            names.emplace_back("neither");
-            break;
-        }
+    for (const scandeck::FamilySet& families : verification.sectors) {
+        names.push_back(scandeck::familySetWord(families, commandLineName));
     }
     return names;
 }

@@ -26,7 +26,7 @@ scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::si
 void printError(std::ostream& err, const std::string& message);
 
 /// Short name of a summary for JSON and scripts: "poker-ardent", "dsp", "mixed", ...
-std::string summaryName(scandeck::ChecksumSummary summary);
+std::string summaryName(const scandeck::ChecksumSummary& summary);
 
 /// Short names of the sector verdicts: "poker-ardent", "dsp", "both", "neither".
 std::vector<std::string> sectorNames(const scandeck::ModuleVerification& verification);

@@ -1,3 +1,4 @@
+#include "ChecksumFamilies.h"
 #include "ModuleFile.h"
 #include "ModuleImage.h"
 #include "ModuleInput.h"
@@ -6,23 +7,8 @@
 #include "SectorChecksum.h"
 #include "ToolCommands.h"
 
-#include <optional>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::optional<scandeck::CpuFamily> familyNamed(const std::string& name) {
-    if (name == "poker-ardent") {
-        return scandeck::CpuFamily::PokerArdent;
-    }
-    if (name == "dsp") {
-        return scandeck::CpuFamily::Dsp;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 int runRechecksumCommand(const std::vector<std::string>& args, [[maybe_unused]] std::ostream& out,
                          std::ostream& err) {
@@ -32,13 +18,14 @@ int runRechecksumCommand(const std::vector<std::string>& args, [[maybe_unused]] 
         return kExitFailure;
     }
     if (parsed->files.size() != 1 || !parsed->family || !parsed->output) {
-        printError(err, "rechecksum needs FILE, --family poker-ardent|dsp and -o OUT");
+        printError(err, "rechecksum needs FILE, --family " + scandeck::commandLineFamilyChoice() +
+                            " and -o OUT");
         return kExitFailure;
     }
-    const auto family = familyNamed(*parsed->family);
-    if (!family) {
-        printError(err, "rechecksum: unknown family '" + *parsed->family +
-                            "' (use poker-ardent or dsp)");
+    const scandeck::ChecksumFamily* family = scandeck::familyOnCommandLine(*parsed->family);
+    if (family == nullptr) {
+        printError(err, "rechecksum: unknown family '" + *parsed->family + "' (use " +
+                            scandeck::commandLineFamilyList() + ")");
         return kExitFailure;
     }
     const std::string& file = parsed->files.front();
@@ -54,7 +41,7 @@ int runRechecksumCommand(const std::vector<std::string>& args, [[maybe_unused]] 
         return kExitFailure;
     }
     scandeck::ModuleImage& image = head.value().image;
-    image.rechecksum(*family);
+    image.rechecksum(family->family);
     const scandeck::Status written = scandeck::writeFileSafely(*parsed->output, image.bytes());
     if (!written) {
         printError(err, *parsed->output + ": " + written.error());

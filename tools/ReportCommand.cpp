@@ -2,7 +2,7 @@
 #include "ModuleInput.h"
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
-#include "PollLines.h"
+#include "PollFile.h"
 #include "RunReport.h"
 #include "RunReportText.h"
 #include "RunTimeline.h"
@@ -15,25 +15,13 @@
 
 namespace {
 
-// A day of polls at 10 ms is some 500 MB; a file larger than this is surely no record.
-constexpr std::size_t kMostRecordBytes = std::size_t{1} << 30;
-
 scandeck::Result<RunReport> readRecord(const std::string& path) {
-    const scandeck::Result<scandeck::FileHead> read =
-        scandeck::readFileHead(path, kMostRecordBytes + 1);
-    if (!read) {
-        return scandeck::failure(path + ": " + read.error());
+    scandeck::Result<scandeck::RecordFile> record = scandeck::readRecordFile(path);
+    if (!record) {
+        return record.failure();
     }
-    if (read->bytes.size() > kMostRecordBytes) {
-        return scandeck::failure(path + ": larger than 1 GiB, too large for a record");
-    }
-    const std::string_view text(reinterpret_cast<const char*>(read->bytes.data()),
-                                read->bytes.size());
-    scandeck::Result<std::vector<scandeck::PolledLine>> polls = scandeck::parsePollLines(text);
-    if (!polls) {
-        return scandeck::failure(path + ": " + polls.error());
-    }
-    scandeck::Result<RunReport> report = analyseRecord(std::move(polls).value());
+    scandeck::RecordFile& read = record.value();
+    scandeck::Result<RunReport> report = analyseRecord(std::move(read.polls), read.notes);
     if (!report) {
         return scandeck::failure(path + ": " + report.error());
     }

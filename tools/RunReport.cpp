@@ -11,9 +11,7 @@ std::uint8_t byteAt(const scandeck::PolledLine& poll, std::uint16_t offset) {
     return static_cast<std::uint8_t>(poll.registers[offset] & 0xFFu);
 }
 
-// Collects the steps of the self-scan that is open: a poll with the status exactly "running"
-// shows its step in Sector Count; polls with any other status (busy, for one) show none, so
-// the step before them goes on.
+// Collects the steps of the self-scan that is open, as the analysis finds them.
 class SelfScanBuilder {
 public:
     explicit SelfScanBuilder(std::size_t firstPoll, bool startSeen) {
@@ -21,13 +19,7 @@ public:
         m_scan.startSeen = startSeen;
     }
 
-    void poll(std::size_t index, std::uint8_t status, std::uint8_t step) {
-        if (status != scandeck::kStatusRunning) {
-            return;
-        }
-        if (!m_scan.steps.empty() && m_scan.steps.back().step == step) {
-            return;
-        }
+    void step(std::size_t index, std::uint8_t step) {
         closeStep(index);
         m_scan.steps.push_back({step, index, index});
     }
@@ -49,9 +41,96 @@ private:
     SelfScan m_scan;
 };
 
+// Builds the report poll by poll and note by note, by the rule of the window's monitor.
+class RecordAnalyser {
+public:
+    explicit RecordAnalyser(RunReport& report) : m_report(report) {}
+
+    void poll(std::size_t index, const scandeck::PolledLine& poll) {
+        using namespace scandeck;
+        const std::uint8_t status = byteAt(poll, taskfile::kStatus);
+        const PollFindings found = analysePoll(m_prevStatus, poll.registers, m_run);
+        if (found.ended || found.overtaken) {
+            m_report.selfScans.push_back(m_open->finish(index, found.ended));
+            if (found.ended) {
+                m_report.selfScans.back().endStatus = found.endStatus;
+                m_report.selfScans.back().endError = found.endError;
+            }
+            m_open.reset();
+        }
+        if (found.started || found.foundRunning) {
+            m_open.emplace(index, found.started);
+        }
+        if (found.newStep) {
+            m_open->step(index, *found.step);
+        }
+        if (found.errorChange) {
+            m_report.errorChanges.push_back(
+                {index, found.errorChange->from, found.errorChange->to, found.errorChange->step});
+        }
+        std::vector<StatusRun>& runs = m_report.statusRuns;
+        if (runs.empty() || runs.back().status != status) {
+            runs.push_back({index, index + 1, status});
+        } else {
+            runs.back().endPoll = index + 1;
+        }
+        m_prevStatus = status;
+    }
+
+    /// `note` comes before the poll `nextPoll` (the number of polls after the last one).
+    void note(const scandeck::RecordNote& note, std::size_t nextPoll) {
+        using Kind = scandeck::RecordNote::Kind;
+        switch (note.kind) {
+        case Kind::RunBegins:
+            // A new window: nothing carries over from the last run.
+            if (nextPoll > 0) {
+                finish(nextPoll, true);
+            }
+            if (openGap()) {
+                m_report.gaps.back().editorClosed = true;
+            }
+            m_run = {};
+            break;
+        case Kind::MonitoringOff:
+            m_report.gaps.push_back({*note.time, note.by, std::nullopt, {}, false});
+            break;
+        case Kind::MonitoringOn:
+            if (openGap()) {
+                m_report.gaps.back().on = note.time;
+                m_report.gaps.back().onBy = note.by;
+            }
+            break;
+        }
+        // Switched on again, the monitor compares the next status with 0.
+        m_prevStatus = 0;
+    }
+
+    /// Ends the self-scan that is still open at the poll before `nextPoll`.
+    void finish(std::size_t nextPoll, bool editorClosed = false) {
+        if (!m_open) {
+            return;
+        }
+        m_report.selfScans.push_back(m_open->finish(nextPoll - 1, false));
+        m_report.selfScans.back().editorClosed = editorClosed;
+        m_open.reset();
+    }
+
+private:
+    bool openGap() const {
+        return !m_report.gaps.empty() && !m_report.gaps.back().on &&
+               !m_report.gaps.back().editorClosed;
+    }
+
+    RunReport& m_report;
+    std::optional<SelfScanBuilder> m_open;
+    scandeck::RunState m_run;
+    std::uint8_t m_prevStatus = 0; // as after switching monitoring on
+};
+
 } // namespace
 
-scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> polls) {
+scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> polls,
+                                          const std::vector<scandeck::RecordNote>& notes) {
     using namespace scandeck;
     if (polls.empty()) {
         return failure("the record has no polls");
@@ -66,45 +145,18 @@ scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> poll
         report.times.push_back(report.times.empty() ? time : std::max(time, report.times.back()));
     }
 
-    std::optional<SelfScanBuilder> open;
-    std::uint8_t prevStatus = 0; // as after switching monitoring on
+    RecordAnalyser analyser(report);
+    std::size_t nextNote = 0;
     for (std::size_t i = 0; i < polls.size(); ++i) {
-        const std::uint8_t status = byteAt(polls[i], taskfile::kStatus);
-        const std::uint8_t error = byteAt(polls[i], taskfile::kError);
-        if (i > 0 && prevStatus == kStatusRunning && isReadyStatus(status)) {
-            report.selfScans.push_back(open->finish(i, true));
-            open.reset();
+        for (; nextNote < notes.size() && notes[nextNote].line < polls[i].line; ++nextNote) {
+            analyser.note(notes[nextNote], i);
         }
-        if (status == kStatusRunning && (i == 0 || prevStatus != kStatusRunning)) {
-            const bool startSeen = i > 0 && isReadyStatus(prevStatus);
-            if (open && startSeen) {
-                report.selfScans.push_back(open->finish(i, false));
-                open.reset();
-            }
-            if (!open) {
-                open.emplace(i, startSeen);
-            }
-        }
-        if (open) {
-            open->poll(i, status, byteAt(polls[i], taskfile::kSectorCount));
-        }
-
-        if (i > 0) {
-            const std::uint8_t prevError = byteAt(polls[i - 1], taskfile::kError);
-            if (error != prevError) {
-                report.errorChanges.push_back({i, prevError, error});
-            }
-        }
-        if (report.statusRuns.empty() || report.statusRuns.back().status != status) {
-            report.statusRuns.push_back({i, i + 1, status});
-        } else {
-            report.statusRuns.back().endPoll = i + 1;
-        }
-        prevStatus = status;
+        analyser.poll(i, polls[i]);
     }
-    if (open) {
-        report.selfScans.push_back(open->finish(polls.size() - 1, false));
+    for (; nextNote < notes.size(); ++nextNote) {
+        analyser.note(notes[nextNote], polls.size());
     }
+    analyser.finish(polls.size());
     report.polls = std::move(polls);
     return report;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "PollLines.h"
+#include "RecordNotes.h"
 #include "Result.h"
+#include "RunAnalysis.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,9 @@ struct StepRun {
     std::size_t endPoll = 0;
 };
 
-/// One self-scan, recognised as the monitor does: it starts where the status changes from
-/// ready to running (0x10) and ends where it changes from running back to ready.
+/// One self-scan, recognised by the rule the monitor logs by (analysePoll): it starts where the
+/// status changes from ready to running (0x10) and ends where it changes from running back to
+/// ready.
 struct SelfScan {
     /// Index of the first poll of the run.
     std::size_t firstPoll = 0;
@@ -30,8 +34,14 @@ struct SelfScan {
     /// first poll (or came to 0x10 from a state that is not ready).
     bool startSeen = false;
     /// Whether the change back to ready was seen; otherwise the record ends, or the next
-    /// self-scan starts, before it.
+    /// self-scan starts, or the editor was closed, before it.
     bool endSeen = false;
+    /// Whether the editor was closed before the end was seen: the next run of the editor begins
+    /// in the record.
+    bool editorClosed = false;
+    /// Status and Error of the poll that ends it, when its end was seen.
+    std::uint8_t endStatus = 0;
+    std::uint8_t endError = 0;
     /// The steps in the order they ran; a step that runs again is listed again.
     std::vector<StepRun> steps;
 };
@@ -42,6 +52,19 @@ struct ErrorChange {
     std::size_t poll = 0;
     std::uint8_t from = 0;
     std::uint8_t to = 0;
+    /// The step of the self-scan it came in; none outside a self-scan, as the monitor logs it.
+    std::optional<std::uint8_t> step;
+};
+
+/// A time in which monitoring was switched off, as the record's notes tell it.
+struct MonitoringGap {
+    scandeck::RecordTime off;
+    scandeck::SwitchedBy offBy = scandeck::SwitchedBy::User;
+    /// When it was switched on again; none when it was not in that run of the editor.
+    std::optional<scandeck::RecordTime> on;
+    scandeck::SwitchedBy onBy = scandeck::SwitchedBy::User;
+    /// Whether the editor was closed while monitoring was off.
+    bool editorClosed = false;
 };
 
 /// Polls in a row with the same status.
@@ -62,6 +85,7 @@ struct RunReport {
     std::vector<SelfScan> selfScans;
     std::vector<ErrorChange> errorChanges;
     std::vector<StatusRun> statusRuns;
+    std::vector<MonitoringGap> gaps;
 
     /// Milliseconds from poll `from` to poll `to`.
     std::int64_t msBetween(std::size_t from, std::size_t to) const {
@@ -69,8 +93,11 @@ struct RunReport {
     }
 };
 
-/// Takes a record's polls apart; fails, naming the line, when a poll has no time.
-scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> polls);
+/// Takes a record's polls apart, with its `notes`: at each run of the editor and each switch of
+/// monitoring the analysis begins as the window's does. Fails, naming the line, when a poll has
+/// no time.
+scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> polls,
+                                          const std::vector<scandeck::RecordNote>& notes = {});
 
 /// A duration as hours, minutes, seconds and milliseconds: "0:05:09.123", "27:00:00.000".
 std::string durationText(std::int64_t ms);

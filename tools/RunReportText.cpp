@@ -2,7 +2,8 @@
 
 #include "EscapedText.h"
 #include "JsonText.h"
-#include "MonitorPoll.h"
+#include "RegisterBits.h"
+#include "RunAnalysis.h"
 #include "WordText.h"
 
 #include <algorithm>
@@ -49,14 +50,37 @@ std::string endText(const RunReport& report, const SelfScan& scan) {
     if (scan.endSeen) {
         return "ended " + when;
     }
+    if (scan.editorClosed) {
+        return "still running when the editor was closed, " + when;
+    }
     return scan.endPoll + 1 == report.polls.size() ? "still running at the last poll, " + when
                                                    : "not ended when the next one started, " + when;
 }
 
-// Cut off by the record's first or last poll, the run may have lasted longer.
+// Cut off by the record's first or last poll or by the editor's end, the run may have lasted
+// longer.
 bool cutByRecord(const RunReport& report, const SelfScan& scan) {
-    return (!scan.startSeen && scan.firstPoll == 0) ||
+    return (!scan.startSeen && scan.firstPoll == 0) || scan.editorClosed ||
            (!scan.endSeen && scan.endPoll + 1 == report.polls.size());
+}
+
+const char* byText(scandeck::SwitchedBy by) {
+    return by == scandeck::SwitchedBy::Edit ? "Edit" : "the user";
+}
+
+// "  09:20:01.000 to 09:22:13.000 (0:02:12.000), off by Edit, on by the user"
+std::string gapLine(const MonitoringGap& gap) {
+    std::string line = "  " + clockText(gap.off);
+    if (gap.on) {
+        line += " to " + clockText(*gap.on) + " (" +
+                durationText(std::max<std::int64_t>(0, gap.on->epochMs - gap.off.epochMs)) + ")";
+    }
+    line += std::string(", off by ") + byText(gap.offBy);
+    if (gap.on) {
+        return line + ", on by " + byText(gap.onBy) + '\n';
+    }
+    return line + (gap.editorClosed ? ", the editor closed before it was on again\n"
+                                    : ", not on again in the record\n");
 }
 
 std::string bitsInParentheses(std::uint8_t error) {
@@ -107,67 +131,110 @@ std::string reportText(const RunReport& report, const std::string& recordName,
         out += "Self-scan " + std::to_string(i + 1) + ": " + startText(report, scan) + ", " +
                endText(report, scan) + ", ran " + (cutByRecord(report, scan) ? "at least " : "") +
                durationText(report.msBetween(scan.firstPoll, scan.endPoll)) + '\n';
+        if (scan.endSeen) {
+            out += "  Ended " + scandeck::selfScanEndVerdict(scan.endStatus, scan.endError) + '\n';
+        }
         appendSteps(out, report, scan, names);
+    }
+    if (!report.gaps.empty()) {
+        out += "Monitoring switched off:\n";
+        for (const MonitoringGap& gap : report.gaps) {
+            out += gapLine(gap);
+        }
     }
     const std::uint8_t firstError = errorAt(report, 0);
     out += "Error register: " + scandeck::byteToText(firstError) + bitsInParentheses(firstError) +
            (report.errorChanges.empty() ? " throughout\n" : " at the first poll\n");
     for (const ErrorChange& change : report.errorChanges) {
+        // The step of the self-scan it came in, as the log names it; blank outside one.
+        const std::string step = change.step ? "step " + scandeck::byteToText(*change.step) : "";
         out += withoutTrailingBlanks("  " + clockText(timeOf(report, change.poll)) + "  " +
                                      scandeck::byteToText(change.from) + " -> " +
-                                     scandeck::byteToText(change.to) + "  " +
+                                     scandeck::byteToText(change.to) + "  " + padded(step, 9) +
                                      scandeck::errorBitNames(change.to)) +
                '\n';
     }
     return out;
 }
 
+namespace {
+
+std::string pollTimeJson(const RunReport& report, std::size_t poll) {
+    return jsonString(recordTimeText(timeOf(report, poll)));
+}
+
+std::string stepJson(const RunReport& report, const StepRun& run, const StepNames& names) {
+    std::string out = "{\"step\":" + jsonString(scandeck::byteToText(run.step)) +
+                      ",\"started\":" + pollTimeJson(report, run.firstPoll) + ",\"durationMs\":" +
+                      std::to_string(report.msBetween(run.firstPoll, run.endPoll));
+    if (names.fromModule) {
+        const StepInfo* info = names.find(run.step);
+        out += info ? ",\"id\":" + jsonString(info->id) +
+                          ",\"description\":" + jsonString(info->description)
+                    : std::string(",\"id\":null,\"description\":null");
+    }
+    return out + "}";
+}
+
+std::string selfScanJson(const RunReport& report, const SelfScan& scan, const StepNames& names) {
+    std::string out =
+        "{\"started\":" + pollTimeJson(report, scan.firstPoll) +
+        ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
+        ",\"ended\":" + pollTimeJson(report, scan.endPoll) +
+        ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
+        ",\"editorClosed\":" + (scan.editorClosed ? "true" : "false") + ",\"endStatus\":" +
+        (scan.endSeen ? jsonString(scandeck::byteToText(scan.endStatus)) : "null") +
+        ",\"endError\":" +
+        (scan.endSeen ? jsonString(scandeck::byteToText(scan.endError)) : "null") +
+        ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
+        ",\"steps\":[";
+    for (std::size_t k = 0; k < scan.steps.size(); ++k) {
+        out += (k > 0 ? "," : "") + stepJson(report, scan.steps[k], names);
+    }
+    return out + "]}";
+}
+
+std::string gapJson(const MonitoringGap& gap) {
+    const auto by = [](scandeck::SwitchedBy who) {
+        return jsonString(who == scandeck::SwitchedBy::Edit ? "Edit" : "user");
+    };
+    return "{\"off\":" + jsonString(recordTimeText(gap.off)) + ",\"offBy\":" + by(gap.offBy) +
+           ",\"on\":" + (gap.on ? jsonString(recordTimeText(*gap.on)) : "null") +
+           ",\"onBy\":" + (gap.on ? by(gap.onBy) : "null") +
+           ",\"editorClosed\":" + (gap.editorClosed ? "true" : "false") + "}";
+}
+
+std::string errorChangeJson(const RunReport& report, const ErrorChange& change) {
+    return "{\"time\":" + pollTimeJson(report, change.poll) +
+           ",\"from\":" + jsonString(scandeck::byteToText(change.from)) +
+           ",\"to\":" + jsonString(scandeck::byteToText(change.to)) +
+           ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) +
+           ",\"step\":" + (change.step ? jsonString(scandeck::byteToText(*change.step)) : "null") +
+           "}";
+}
+
+} // namespace
+
 std::string reportJson(const RunReport& report, const std::string& recordName,
                        const StepNames& names) {
     const std::size_t last = report.polls.size() - 1;
-    const auto time = [&](std::size_t poll) {
-        return jsonString(recordTimeText(timeOf(report, poll)));
-    };
-    std::string out = "{\"record\":" + jsonString(recordName) +
-                      ",\"polls\":" + std::to_string(report.polls.size()) +
-                      ",\"first\":" + time(0) + ",\"last\":" + time(last) +
-                      ",\"durationMs\":" + std::to_string(report.msBetween(0, last)) +
-                      ",\"selfScans\":[";
+    std::string out =
+        "{\"record\":" + jsonString(recordName) +
+        ",\"polls\":" + std::to_string(report.polls.size()) +
+        ",\"first\":" + pollTimeJson(report, 0) + ",\"last\":" + pollTimeJson(report, last) +
+        ",\"durationMs\":" + std::to_string(report.msBetween(0, last)) + ",\"selfScans\":[";
     for (std::size_t i = 0; i < report.selfScans.size(); ++i) {
-        const SelfScan& scan = report.selfScans[i];
-        out += (i > 0 ? "," : "");
-        out += "{\"started\":" + time(scan.firstPoll) +
-               ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
-               ",\"ended\":" + time(scan.endPoll) +
-               ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
-               ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
-               ",\"steps\":[";
-        for (std::size_t k = 0; k < scan.steps.size(); ++k) {
-            const StepRun& run = scan.steps[k];
-            out += (k > 0 ? "," : "");
-            out += "{\"step\":" + jsonString(scandeck::byteToText(run.step)) +
-                   ",\"started\":" + time(run.firstPoll) + ",\"durationMs\":" +
-                   std::to_string(report.msBetween(run.firstPoll, run.endPoll));
-            if (names.fromModule) {
-                const StepInfo* info = names.find(run.step);
-                out += info ? ",\"id\":" + jsonString(info->id) +
-                                  ",\"description\":" + jsonString(info->description)
-                            : std::string(",\"id\":null,\"description\":null");
-            }
-            out += "}";
-        }
-        out += "]}";
+        out += (i > 0 ? "," : "") + selfScanJson(report, report.selfScans[i], names);
+    }
+    out += "],\"gaps\":[";
+    for (std::size_t i = 0; i < report.gaps.size(); ++i) {
+        out += (i > 0 ? "," : "") + gapJson(report.gaps[i]);
     }
     out +=
         "],\"errorRegister\":{\"first\":" + jsonString(scandeck::byteToText(errorAt(report, 0))) +
         ",\"changes\":[";
     for (std::size_t i = 0; i < report.errorChanges.size(); ++i) {
-        const ErrorChange& change = report.errorChanges[i];
-        out += (i > 0 ? "," : "");
-        out += "{\"time\":" + time(change.poll) +
-               ",\"from\":" + jsonString(scandeck::byteToText(change.from)) +
-               ",\"to\":" + jsonString(scandeck::byteToText(change.to)) +
-               ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) + "}";
+        out += (i > 0 ? "," : "") + errorChangeJson(report, report.errorChanges[i]);
     }
     out += "]}}\n";
     return out;

@@ -211,75 +211,85 @@ void legendItem(SvgWriter& svg, double& x, double y, const char* colour, const c
     x += 17 + 6.6 * static_cast<double>(std::string_view(text).size()) + 22;
 }
 
-} // namespace
-
-std::string runTimelineSvg(const RunReport& report, const std::string& title,
-                           const StepNames& names) {
-    const std::size_t last = report.polls.size() - 1;
-    const std::int64_t spanMs = std::max<std::int64_t>(report.msBetween(0, last), 1);
-    const Scale scale{report.times.front(), static_cast<double>(spanMs) / (kPlotRight - kPlotLeft)};
-
+// What the lanes show, gathered from the report in pixels of `scale`.
+struct TimelineContent {
     // Lanes of the steps that ran, by step number; a span's value is its first run's index.
     std::map<std::uint8_t, Spans> stepLanes;
     std::vector<const StepRun*> stepRuns;
     Marks starts;
     Marks ends;
+    std::array<Spans, kKinds.size()> statusSpans;
+    Spans errorSpans;
+};
+
+void gatherSteps(const RunReport& report, const Scale& scale, TimelineContent& content) {
     for (const SelfScan& scan : report.selfScans) {
         if (scan.startSeen) {
-            starts.add(scale.x(report.times[scan.firstPoll]));
+            content.starts.add(scale.x(report.times[scan.firstPoll]));
         }
         if (scan.endSeen) {
-            ends.add(scale.x(report.times[scan.endPoll]));
+            content.ends.add(scale.x(report.times[scan.endPoll]));
         }
         for (const StepRun& run : scan.steps) {
-            stepLanes[run.step].add(scale.x(report.times[run.firstPoll]),
-                                    scale.x(report.times[run.endPoll]),
-                                    static_cast<int>(stepRuns.size()));
-            stepRuns.push_back(&run);
+            content.stepLanes[run.step].add(scale.x(report.times[run.firstPoll]),
+                                            scale.x(report.times[run.endPoll]),
+                                            static_cast<int>(content.stepRuns.size()));
+            content.stepRuns.push_back(&run);
         }
     }
-    std::array<Spans, kKinds.size()> statusSpans;
+}
+
+void gatherStatus(const RunReport& report, const Scale& scale, TimelineContent& content) {
+    const std::size_t last = report.polls.size() - 1;
     for (const StatusRun& run : report.statusRuns) {
         const std::size_t end = std::min(run.endPoll, last);
         const auto kind = static_cast<std::size_t>(
             std::find_if(kKinds.begin(), kKinds.end(),
                          [&](const KindLook& look) { return look.kind == kindOf(run.status); }) -
             kKinds.begin());
-        statusSpans[kind].add(scale.x(report.times[run.firstPoll]), scale.x(report.times[end]));
+        content.statusSpans[kind].add(scale.x(report.times[run.firstPoll]),
+                                      scale.x(report.times[end]));
     }
-    Spans errorSpans;
-    {
-        const auto errorAt = [&](std::size_t poll) {
-            return report.polls[poll].registers[scandeck::taskfile::kError] & 0xFFu;
-        };
-        std::optional<std::size_t> since =
-            errorAt(0) != 0 ? std::optional<std::size_t>(0) : std::nullopt;
-        for (const ErrorChange& change : report.errorChanges) {
-            if (since) {
-                errorSpans.add(scale.x(report.times[*since]), scale.x(report.times[change.poll]),
-                               static_cast<int>(errorAt(*since)));
-            }
-            since = change.to != 0 ? std::optional<std::size_t>(change.poll) : std::nullopt;
-        }
+}
+
+void gatherErrors(const RunReport& report, const Scale& scale, TimelineContent& content) {
+    const std::size_t last = report.polls.size() - 1;
+    const auto errorAt = [&](std::size_t poll) {
+        return report.polls[poll].registers[scandeck::taskfile::kError] & 0xFFu;
+    };
+    std::optional<std::size_t> since =
+        errorAt(0) != 0 ? std::optional<std::size_t>(0) : std::nullopt;
+    for (const ErrorChange& change : report.errorChanges) {
         if (since) {
-            errorSpans.add(scale.x(report.times[*since]), scale.x(report.times[last]),
-                           static_cast<int>(errorAt(*since)));
+            content.errorSpans.add(scale.x(report.times[*since]),
+                                   scale.x(report.times[change.poll]),
+                                   static_cast<int>(errorAt(*since)));
         }
+        since = change.to != 0 ? std::optional<std::size_t>(change.poll) : std::nullopt;
     }
+    if (since) {
+        content.errorSpans.add(scale.x(report.times[*since]), scale.x(report.times[last]),
+                               static_cast<int>(errorAt(*since)));
+    }
+}
 
-    const double statusTop = kLanesTop;
-    const double errorTop = statusTop + kLaneHeight + 6;
-    const double stepsTop = errorTop + kLaneHeight + kGroupGap;
-    const double lanesBottom =
-        stepsTop + static_cast<double>(stepLanes.size()) * (kStepLaneHeight + kStepLaneGap);
-    const double height = lanesBottom + 44;
+// Where the lanes sit, top to bottom.
+struct TimelineLayout {
+    double statusTop = kLanesTop;
+    double errorTop = 0;
+    double stepsTop = 0;
+    double lanesBottom = 0;
+    double height = 0;
 
-    SvgWriter svg(kWidth, height);
-    svg.textElement("title", {}, title);
-    svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-    svg.start("g", {{"font-family", kFont}, {"font-size", "12"}, {"fill", kInk}});
+    explicit TimelineLayout(std::size_t stepLanes)
+        : errorTop(statusTop + kLaneHeight + 6), stepsTop(errorTop + kLaneHeight + kGroupGap),
+          lanesBottom(stepsTop + static_cast<double>(stepLanes) * (kStepLaneHeight + kStepLaneGap)),
+          height(lanesBottom + 44) {}
+};
 
-    // Title, span and legend.
+// Title, span and legend.
+void drawLegend(SvgWriter& svg, const RunReport& report, const std::string& title) {
+    const std::size_t last = report.polls.size() - 1;
     svg.textElement("text",
                     {{"x", "20"}, {"y", "30"}, {"font-size", "18"}, {"font-weight", "bold"}},
                     scandeck::escapeControlCharacters(title));
@@ -301,97 +311,134 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
     legendItem(svg, legendX, 82, kStepColour, "Step running", false);
     legendItem(svg, legendX, 82, kStartColour, "Self-scan start (ready to 10)", true);
     legendItem(svg, legendX, 82, kEndColour, "Self-scan end (10 to ready)", true);
+}
 
-    // Time grid and axis.
-    TickStep chosen = kTickSteps.back();
-    bool inTable = false;
+// The tick that puts at most ten ticks on a span of `spanMs`.
+TickStep ticksFor(std::int64_t spanMs) {
     for (const TickStep& candidate : kTickSteps) {
         if (spanMs / candidate.ms <= 10) {
-            chosen = candidate;
-            inTable = true;
-            break;
+            return candidate;
         }
     }
-    if (!inTable) {
-        // Longer than ten days (or a clock that jumped years): whole days, still ten ticks at
-        // most, so the axis never grows with the span.
-        constexpr std::int64_t kDayMs = 86400000;
-        chosen.ms = (spanMs / 10 / kDayMs + 1) * kDayMs;
-    }
-    const TickStep* tick = &chosen;
-    const std::int64_t offsetMs = first.offsetMinutes * std::int64_t{60000};
+    // Longer than ten days (or a clock that jumped years): whole days, still ten ticks at most,
+    // so the axis never grows with the span.
+    constexpr std::int64_t kDayMs = 86400000;
+    TickStep days = kTickSteps.back();
+    days.ms = (spanMs / 10 / kDayMs + 1) * kDayMs;
+    return days;
+}
+
+// Time grid and axis, in the local time of the record.
+void drawAxis(SvgWriter& svg, const RunReport& report, const Scale& scale,
+              const TimelineLayout& layout, std::int64_t spanMs) {
+    const TickStep tick = ticksFor(spanMs);
+    const std::int64_t offsetMs = report.polls.front().time->offsetMinutes * std::int64_t{60000};
     const std::int64_t firstLocal = report.times.front() + offsetMs;
     const std::int64_t lastLocal = report.times.back() + offsetMs;
     const bool crossesDate = firstLocal / 86400000 != lastLocal / 86400000;
     svg.start("g", {{"class", "axis"}, {"font-size", "11"}, {"fill", kMutedInk}});
     std::int64_t previousDay = -1;
-    for (std::int64_t local = (firstLocal + tick->ms - 1) / tick->ms * tick->ms; local <= lastLocal;
-         local += tick->ms) {
+    for (std::int64_t local = (firstLocal + tick.ms - 1) / tick.ms * tick.ms; local <= lastLocal;
+         local += tick.ms) {
         const double x = scale.x(local - offsetMs);
         svg.empty("line", {{"x1", svgNumber(x)},
-                           {"y1", svgNumber(statusTop - 4)},
+                           {"y1", svgNumber(layout.statusTop - 4)},
                            {"x2", svgNumber(x)},
-                           {"y2", svgNumber(lanesBottom + 4)},
+                           {"y2", svgNumber(layout.lanesBottom + 4)},
                            {"stroke", kGrid}});
         const bool withDate = crossesDate && local / 86400000 != previousDay;
         previousDay = local / 86400000;
-        svg.textElement(
-            "text",
-            {{"x", svgNumber(x)}, {"y", svgNumber(lanesBottom + 18)}, {"text-anchor", "middle"}},
-            tickText(local, tick->label, withDate));
+        svg.textElement("text",
+                        {{"x", svgNumber(x)},
+                         {"y", svgNumber(layout.lanesBottom + 18)},
+                         {"text-anchor", "middle"}},
+                        tickText(local, tick.label, withDate));
     }
     svg.end();
+}
 
-    // The status lane.
-    const auto laneTitle = [&](double top, double laneHeight, const std::string& text) {
-        svg.textElement("text",
-                        {{"x", svgNumber(kPlotLeft - 10)},
-                         {"y", svgNumber(top + laneHeight / 2 + 4)},
-                         {"text-anchor", "end"}},
-                        text);
-    };
+void laneTitle(SvgWriter& svg, double top, double laneHeight, const std::string& text) {
+    svg.textElement("text",
+                    {{"x", svgNumber(kPlotLeft - 10)},
+                     {"y", svgNumber(top + laneHeight / 2 + 4)},
+                     {"text-anchor", "end"}},
+                    text);
+}
+
+void drawStatusLane(SvgWriter& svg, const TimelineContent& content, const TimelineLayout& layout) {
     svg.start("g", {{"class", "status"}});
-    laneTitle(statusTop, kLaneHeight, "Status");
+    laneTitle(svg, layout.statusTop, kLaneHeight, "Status");
     for (const std::size_t k : kDrawingOrder) {
-        for (const Spans::Span& s : statusSpans[k].spans()) {
+        for (const Spans::Span& s : content.statusSpans[k].spans()) {
             svg.empty("rect", {{"x", svgNumber(s.x0)},
-                               {"y", svgNumber(statusTop)},
+                               {"y", svgNumber(layout.statusTop)},
                                {"width", svgNumber(s.x1 - s.x0)},
                                {"height", svgNumber(kLaneHeight)},
                                {"fill", kKinds[k].colour}});
         }
     }
     svg.end();
+}
 
-    // The Error register lane: where it is not 00, with its value where there is room.
+// The Error register lane: where it is not 00, with its value where there is room.
+void drawErrorLane(SvgWriter& svg, const TimelineContent& content, const TimelineLayout& layout) {
     svg.start("g", {{"class", "error"}});
-    laneTitle(errorTop, kLaneHeight, "Error");
+    laneTitle(svg, layout.errorTop, kLaneHeight, "Error");
     svg.empty("rect", {{"x", svgNumber(kPlotLeft)},
-                       {"y", svgNumber(errorTop)},
+                       {"y", svgNumber(layout.errorTop)},
                        {"width", svgNumber(kPlotRight - kPlotLeft)},
                        {"height", svgNumber(kLaneHeight)},
                        {"fill", "#f5f7fa"}});
-    for (const Spans::Span& s : errorSpans.spans()) {
+    for (const Spans::Span& s : content.errorSpans.spans()) {
         svg.empty("rect", {{"x", svgNumber(s.x0)},
-                           {"y", svgNumber(errorTop)},
+                           {"y", svgNumber(layout.errorTop)},
                            {"width", svgNumber(s.x1 - s.x0)},
                            {"height", svgNumber(kLaneHeight)},
                            {"fill", kErrorColour}});
         if (s.value >= 0 && s.x1 - s.x0 >= 28) {
             svg.textElement("text",
                             {{"x", svgNumber(s.x0 + 4)},
-                             {"y", svgNumber(errorTop + 14)},
+                             {"y", svgNumber(layout.errorTop + 14)},
                              {"fill", "#ffffff"},
                              {"font-size", "11"}},
                             scandeck::byteToText(static_cast<std::uint8_t>(s.value)));
         }
     }
     svg.end();
+}
 
-    // One lane per step, with how long it ran where the bar has room for it.
-    double top = stepsTop;
+// One step's bars, with how long a bar of one run ran where it has room for it.
+void drawStepBars(SvgWriter& svg, const RunReport& report, const TimelineContent& content,
+                  const Spans& lane, double top) {
+    for (const Spans::Span& s : lane.spans()) {
+        svg.empty("rect", {{"x", svgNumber(s.x0)},
+                           {"y", svgNumber(top)},
+                           {"width", svgNumber(s.x1 - s.x0)},
+                           {"height", svgNumber(kStepLaneHeight)},
+                           {"rx", "2"},
+                           {"fill", kStepColour}});
+        if (s.parts != 1) {
+            continue;
+        }
+        const StepRun& run = *content.stepRuns[static_cast<std::size_t>(s.value)];
+        const std::string ran = barDuration(report.msBetween(run.firstPoll, run.endPoll));
+        if (s.x1 - s.x0 >= 10 + 6.5 * static_cast<double>(ran.size())) {
+            svg.textElement("text",
+                            {{"x", svgNumber(s.x0 + 5)},
+                             {"y", svgNumber(top + kStepLaneHeight / 2 + 4)},
+                             {"fill", "#ffffff"},
+                             {"font-size", "11"}},
+                            ran);
+        }
+    }
+}
+
+// One lane per step, every other one shaded.
+void drawStepLanes(SvgWriter& svg, const RunReport& report, const TimelineContent& content,
+                   const TimelineLayout& layout, const StepNames& names) {
+    double top = layout.stepsTop;
     bool shaded = false;
-    for (const auto& [step, lane] : stepLanes) {
+    for (const auto& [step, lane] : content.stepLanes) {
         if (shaded) {
             svg.empty("rect", {{"x", "0"},
                                {"y", svgNumber(top - kStepLaneGap / 2)},
@@ -402,54 +449,68 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
         shaded = !shaded;
         svg.start("g", {{"class", "lane"}, {"data-step", scandeck::byteToText(step)}});
         laneLabel(svg, top + kStepLaneHeight / 2 + 4, step, names);
-        for (const Spans::Span& s : lane.spans()) {
-            svg.empty("rect", {{"x", svgNumber(s.x0)},
-                               {"y", svgNumber(top)},
-                               {"width", svgNumber(s.x1 - s.x0)},
-                               {"height", svgNumber(kStepLaneHeight)},
-                               {"rx", "2"},
-                               {"fill", kStepColour}});
-            if (s.parts != 1) {
-                continue;
-            }
-            const StepRun& run = *stepRuns[static_cast<std::size_t>(s.value)];
-            const std::string ran = barDuration(report.msBetween(run.firstPoll, run.endPoll));
-            if (s.x1 - s.x0 >= 10 + 6.5 * static_cast<double>(ran.size())) {
-                svg.textElement("text",
-                                {{"x", svgNumber(s.x0 + 5)},
-                                 {"y", svgNumber(top + kStepLaneHeight / 2 + 4)},
-                                 {"fill", "#ffffff"},
-                                 {"font-size", "11"}},
-                                ran);
-            }
-        }
+        drawStepBars(svg, report, content, lane, top);
         svg.end();
         top += kStepLaneHeight + kStepLaneGap;
     }
+}
 
-    // The self-scans' starts and ends: ticks above the status lane, and lines across every
-    // lane while they are few enough to tell apart.
-    const bool fewMarks = starts.xs().size() + ends.xs().size() <= kMostMarkLines;
+// The self-scans' starts and ends: ticks above the status lane, and lines across every lane
+// while they are few enough to tell apart.
+void drawMarks(SvgWriter& svg, const TimelineContent& content, const TimelineLayout& layout) {
+    const bool fewMarks = content.starts.xs().size() + content.ends.xs().size() <= kMostMarkLines;
     svg.start("g", {{"class", "marks"}, {"stroke-width", "2"}});
     for (const auto& [marks, colour] :
-         {std::pair<const Marks&, const char*>{starts, kStartColour}, {ends, kEndColour}}) {
+         {std::pair<const Marks&, const char*>{content.starts, kStartColour},
+          {content.ends, kEndColour}}) {
         for (const double x : marks.xs()) {
-            svg.empty("line", {{"x1", svgNumber(x)},
-                               {"y1", svgNumber(statusTop - 9)},
-                               {"x2", svgNumber(x)},
-                               {"y2", svgNumber(fewMarks ? lanesBottom + 2 : statusTop)},
-                               {"stroke", colour},
-                               {"stroke-dasharray", fewMarks ? "4 2" : "none"}});
+            svg.empty("line",
+                      {{"x1", svgNumber(x)},
+                       {"y1", svgNumber(layout.statusTop - 9)},
+                       {"x2", svgNumber(x)},
+                       {"y2", svgNumber(fewMarks ? layout.lanesBottom + 2 : layout.statusTop)},
+                       {"stroke", colour},
+                       {"stroke-dasharray", fewMarks ? "4 2" : "none"}});
         }
     }
     svg.end();
+}
+
+// The status lane's frame, over its spans and the marks.
+void drawStatusFrame(SvgWriter& svg, const TimelineLayout& layout) {
     svg.empty("rect", {{"x", svgNumber(kPlotLeft)},
-                       {"y", svgNumber(statusTop)},
+                       {"y", svgNumber(layout.statusTop)},
                        {"width", svgNumber(kPlotRight - kPlotLeft)},
                        {"height", svgNumber(kLaneHeight)},
                        {"fill", "none"},
                        {"stroke", kMutedInk},
                        {"stroke-width", "0.5"}});
+}
+
+} // namespace
+
+std::string runTimelineSvg(const RunReport& report, const std::string& title,
+                           const StepNames& names) {
+    const std::int64_t spanMs =
+        std::max<std::int64_t>(report.msBetween(0, report.polls.size() - 1), 1);
+    const Scale scale{report.times.front(), static_cast<double>(spanMs) / (kPlotRight - kPlotLeft)};
+    TimelineContent content;
+    gatherSteps(report, scale, content);
+    gatherStatus(report, scale, content);
+    gatherErrors(report, scale, content);
+    const TimelineLayout layout(content.stepLanes.size());
+
+    SvgWriter svg(kWidth, layout.height);
+    svg.textElement("title", {}, title);
+    svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+    svg.start("g", {{"font-family", kFont}, {"font-size", "12"}, {"fill", kInk}});
+    drawLegend(svg, report, title);
+    drawAxis(svg, report, scale, layout, spanMs);
+    drawStatusLane(svg, content, layout);
+    drawErrorLane(svg, content, layout);
+    drawStepLanes(svg, report, content, layout, names);
+    drawMarks(svg, content, layout);
+    drawStatusFrame(svg, layout);
     svg.end();
     return svg.finish();
 }

@@ -1,8 +1,9 @@
+#include "ModuleInput.h"
 #include "PortProtocol.h"
+#include "PortServe.h"
 #include "SimulatedDrive.h"
 #include "ToolCommands.h"
 
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
@@ -11,23 +12,21 @@ namespace {
 
 constexpr unsigned long kMostSteps = 256; // the step is a Sector Count byte
 
-int usage(std::ostream& err) {
-    err << "usage: scandeck-tool simulate --scenario FILE | --steps N\n"
-           "  Answers the port helper's protocol on standard input and output as a drive\n"
-           "  would. A scenario has one poll per line: Status Head CylHigh CylLow SecNum\n"
-           "  SecCount Error Data, in hexadecimal. --steps N runs a script of N steps\n"
-           "  (0-256): ready, running with each step in Sector Count, ready.\n";
-    return kExitFailure;
-}
+constexpr const char* kUsage =
+    "usage: scandeck-tool simulate --scenario FILE | --steps N\n"
+    "  Answers the port helper's protocol on standard input and output as a drive\n"
+    "  would, one poll at each read of the Status register. A scenario has one poll\n"
+    "  per line: Status Head CylHigh CylLow SecNum SecCount Error Data, in hexadecimal,\n"
+    "  optionally after the time of a record; '#' begins a comment. A record of\n"
+    "  scandeck --record is a scenario. After the last poll, the last one stays.\n"
+    "  --steps N runs a script of N steps (0-256): ready, running with each step in\n"
+    "  Sector Count, ready.\n"
+    "  To watch a scenario in the editor, without a helper: scandeck --simulate FILE.\n";
 
 scandeck::Result<scandeck::SimulatedDrive> driveFromScenario(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) {
-        return scandeck::failure("cannot open " + path);
-    }
-    scandeck::Result<std::vector<scandeck::RegisterRow>> polls = scandeck::parseScenario(file);
+    scandeck::Result<std::vector<scandeck::RegisterRow>> polls = scandeck::readScenarioFile(path);
     if (!polls) {
-        return scandeck::failure(path + ": " + polls.error());
+        return polls.failure();
     }
     return scandeck::SimulatedDrive(std::move(polls).value());
 }
@@ -49,20 +48,26 @@ scandeck::Result<scandeck::SimulatedDrive> driveRunningSteps(const std::string& 
 } // namespace
 
 int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int answersFd,
-                       std::ostream& err) {
+                       std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--help") {
+        out << kUsage;
+        return kExitOk;
+    }
     if (args.size() != 2 || (args[0] != "--scenario" && args[0] != "--steps")) {
-        return usage(err);
+        err << kUsage;
+        return kExitFailure;
     }
     scandeck::Result<scandeck::SimulatedDrive> drive =
         args[0] == "--scenario" ? driveFromScenario(args[1]) : driveRunningSteps(args[1]);
     if (!drive) {
-        err << "scandeck-tool: " << drive.error() << '\n';
+        printError(err, drive.error());
         return kExitFailure;
     }
-    const char ready[] = "OK\n";
-    if (::write(answersFd, ready, sizeof ready - 1) != static_cast<ssize_t>(sizeof ready - 1)) {
-        return 1;
+    const std::string ready = std::string(scandeck::portprotocol::kServingLine) + "\n";
+    if (::write(answersFd, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size())) {
+        return scandeck::portprotocol::kExitProtocolBroken;
     }
     const auto end = scandeck::servePortRequests(requestsFd, answersFd, drive.value());
-    return end == scandeck::ServeEnd::EndOfInput ? 0 : 1;
+    return end == scandeck::ServeEnd::EndOfInput ? scandeck::portprotocol::kExitDone
+                                                 : scandeck::portprotocol::kExitProtocolBroken;
 }

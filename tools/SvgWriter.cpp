@@ -1,5 +1,6 @@
 #include "SvgWriter.h"
 
+#include "EscapedText.h"
 #include "TextEncoding.h"
 
 #include <cassert>
@@ -26,14 +27,37 @@ bool isNameStart(char c) {
     return true;
 }
 
-// Length of the valid UTF-8 sequence at the start of `text`, or 0.
-std::size_t sequenceLength(std::string_view text) {
-    for (std::size_t length = 1; length <= 4 && length <= text.size(); ++length) {
-        if (scandeck::isValidUtf8(text.substr(0, length))) {
-            return length;
-        }
+// `point`, spelt `sequence` in the text, as XML text or an attribute value.
+std::string xmlCharacter(char32_t point, std::string_view sequence, bool inAttribute) {
+    // Non-characters, controls and the characters that a terminal obeys or that show as nothing:
+    // XML allows the C1 controls and format characters but asks documents to avoid them.
+    const bool control = point < 0x20 && point != U'\t' && point != U'\n' && point != U'\r';
+    if (control || point == 0x7F || point == 0xFFFE || point == 0xFFFF ||
+        scandeck::isHiddenCharacter(point)) {
+        return kReplacement;
     }
-    return 0;
+    switch (point) {
+    case U'&':
+        return "&amp;";
+    case U'<':
+        return "&lt;";
+    case U'>':
+        return "&gt;";
+    case U'"':
+        return inAttribute ? "&quot;" : "\"";
+    case U'\'':
+        return inAttribute ? "&apos;" : "'";
+    // A parser turns these into blanks in attributes and a carriage return into a line feed
+    // everywhere; references keep them.
+    case U'\t':
+        return inAttribute ? "&#9;" : "\t";
+    case U'\n':
+        return inAttribute ? "&#10;" : "\n";
+    case U'\r':
+        return "&#13;";
+    default:
+        return std::string(sequence);
+    }
 }
 
 } // namespace
@@ -43,62 +67,15 @@ std::string xmlEscaped(std::string_view text, bool inAttribute) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t length = sequenceLength(text.substr(i));
+        char32_t point = 0;
+        const std::size_t length = scandeck::utf8SequenceAt(text.substr(i), point);
         if (length == 0) {
             out += kReplacement;
             ++i;
             continue;
         }
-        const std::string_view sequence = text.substr(i, length);
+        out += xmlCharacter(point, text.substr(i, length), inAttribute);
         i += length;
-        // Non-characters, and the C1 controls, which XML allows but asks documents to avoid and
-        // which some terminals take as the start of an escape sequence.
-        if (sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF" ||
-            (length == 2 && sequence[0] == '\xC2' &&
-             static_cast<unsigned char>(sequence[1]) <= 0x9F)) {
-            out += kReplacement;
-            continue;
-        }
-        if (length > 1) {
-            out += sequence;
-            continue;
-        }
-        const char c = sequence.front();
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += inAttribute ? "&quot;" : "\"";
-            break;
-        case '\'':
-            out += inAttribute ? "&apos;" : "'";
-            break;
-        // A parser turns these into blanks in attributes and a carriage return into a line
-        // feed everywhere; references keep them.
-        case '\t':
-            out += inAttribute ? "&#9;" : "\t";
-            break;
-        case '\n':
-            out += inAttribute ? "&#10;" : "\n";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
-                out += kReplacement;
-            } else {
-                out += c;
-            }
-            break;
-        }
     }
     return out;
 }

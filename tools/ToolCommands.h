@@ -51,7 +51,8 @@ int runShowCommand(const std::vector<std::string>& args, std::ostream& out, std:
 /// `verify FILE... [--json]`: one checksum verdict per file.
 int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-/// `rechecksum FILE --family poker-ardent|dsp -o OUT`: the module with fresh checksum words.
+/// `rechecksum FILE --family NAME -o OUT`: the module with fresh checksum words for the family
+/// that NAME names on the command line.
 int runRechecksumCommand(const std::vector<std::string>& args, std::ostream& out,
                          std::ostream& err);
 
@@ -62,6 +63,7 @@ int runChannelsCommand(const std::vector<std::string>& args, std::ostream& out, 
 int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 /// `simulate --scenario FILE | --steps N`: a simulated drive answering the port helper's
-/// protocol, its requests read from `requestsFd` and its answers written to `answersFd`.
+/// protocol, its requests read from `requestsFd` and its answers written to `answersFd`;
+/// `simulate --help` prints the usage to `out`.
 int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int answersFd,
-                       std::ostream& err);
+                       std::ostream& out, std::ostream& err);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -103,4 +104,10 @@ QString watchedChannelText(const std::string& chosen) {
     }
     return QStringLiteral("channel ") +
            QString::fromStdString(scandeck::escapeControlCharacters(chosen));
+}
+
+QString simulatedDriveText(const QString& scenario) {
+    const std::string name = QFileInfo(scenario).fileName().toStdString();
+    return QStringLiteral("simulated drive, scenario ") +
+           QString::fromStdString(scandeck::escapeControlCharacters(name));
 }

@@ -22,3 +22,7 @@ void fillChannelMenu(QMenu& menu,
 
 /// How the tooltip of the monitoring group names the channel `chosen` (empty: the default).
 QString watchedChannelText(const std::string& chosen);
+
+/// How the tooltip of the monitoring group and the record name the simulated drive that plays
+/// the scenario file `scenario`: "simulated drive, scenario NAME", NAME escaped.
+QString simulatedDriveText(const QString& scenario);

@@ -6,14 +6,18 @@
 #include "QtSoundPlayer.h"
 #include "RecordOption.h"
 #include "Services.h"
+#include "SimulatedPortReader.h"
 #include "SmallPort.h"
 #include "SystemClock.h"
 
 #include <QFile>
 #include <iostream>
 
-WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options) {
-    WindowServices services;
+namespace {
+
+// The port reader and its channels: the helper beside the editor, serving the channel chosen.
+void useHelper(WindowServices& services, const QString& executableDir,
+               const EditorOptions& options) {
     // The port helper sits beside the editor; the editor itself never holds I/O rights.
     const std::string helper =
         QFile::encodeName(executableDir + QStringLiteral("scandeck-ports")).toStdString();
@@ -28,6 +32,18 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     auto port = std::make_shared<scandeck::TSmallPort>(std::move(command).value());
     services.port = port;
     services.channels = std::make_shared<HelperChannels>(helper, port, channel);
+}
+
+} // namespace
+
+WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options) {
+    WindowServices services;
+    if (options.simulate.isEmpty()) {
+        useHelper(services, executableDir, options);
+    } else {
+        services.port = std::make_shared<scandeck::SimulatedPortReader>(options.simulatedPolls);
+        services.simulation = options.simulate;
+    }
     services.sound =
         std::make_shared<QtSoundPlayer>(executableDir, soundModuleBeside(executableDir));
     services.files = std::make_shared<QtFileChooser>();

@@ -1,10 +1,12 @@
 #include "EditorOptions.h"
 
-#include "ChannelList.h"
+#include "ChannelId.h"
 #include "EscapedText.h"
+#include "SimulatedDrive.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -36,6 +38,48 @@ scandeck::Status takeRecord(const QString& value, EditorOptions& options) {
     return {};
 }
 
+scandeck::Status takeSimulate(const QString& value, EditorOptions& options) {
+    if (value.isEmpty()) {
+        return scandeck::failure("--simulate: the scenario's file name is empty");
+    }
+    options.simulate = QFileInfo(value).absoluteFilePath();
+    scandeck::Result<std::vector<scandeck::RegisterRow>> polls =
+        scandeck::readScenarioFile(QFile::encodeName(value).toStdString());
+    if (!polls) {
+        return scandeck::failure("--simulate: " + scandeck::escapeControlCharacters(polls.error()));
+    }
+    options.simulatedPolls = std::move(polls).value();
+    return {};
+}
+
+// The options that the application object takes for itself; they pass through unchecked.
+constexpr const char* kQtOptionsWithValue[] = {
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "title",         "style",
+    "stylesheet",      "qmljsdebugger",
+};
+constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+void addQtOptions(QCommandLineParser& parser) {
+    for (const char* name : kQtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// Without an application object the parser does not know the program's name.
+QString helpText(const QCommandLineParser& parser) {
+    const QString text = parser.helpText();
+    return QStringLiteral("Usage: scandeck [options]") + text.mid(text.indexOf(QLatin1Char('\n')));
+}
+
 std::vector<OptionEntry> optionEntries() {
     std::vector<OptionEntry> entries;
     entries.push_back({QCommandLineOption(QStringLiteral("channel"),
@@ -51,6 +95,14 @@ std::vector<OptionEntry> optionEntries() {
                                            "report read them."),
                             QStringLiteral("FILE")),
          takeRecord});
+    entries.push_back(
+        {QCommandLineOption(QStringLiteral("simulate"),
+                            QStringLiteral("Watch a simulated drive instead of a channel: it plays "
+                                           "SCENARIO, one poll a line (as --record writes them "
+                                           "or as scandeck-tool simulate --help describes), "
+                                           "one line at each poll. No port helper is needed."),
+                            QStringLiteral("SCENARIO")),
+         takeSimulate});
     return entries;
 }
 
@@ -58,14 +110,18 @@ std::vector<OptionEntry> optionEntries() {
 
 scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
     QCommandLineParser parser;
+    // Qt's own options are words after one dash (-style fusion).
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("ScanDeck: edits the self-scan script of Maxtor drives and watches a "
                        "drive run it."));
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const std::vector<OptionEntry> entries = optionEntries();
     for (const OptionEntry& entry : entries) {
         parser.addOption(entry.option);
     }
+    addQtOptions(parser);
     if (!parser.parse(arguments)) {
         return scandeck::failure(
             scandeck::escapeControlCharacters(parser.errorText().toStdString()));
@@ -78,7 +134,11 @@ scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments)
     }
     EditorOptions options;
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        options.help = parser.helpText();
+        options.printOnly = helpText(parser);
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.printOnly = QStringLiteral("scandeck " SCANDECK_VERSION "\n");
         return options;
     }
     for (const OptionEntry& entry : entries) {
@@ -94,5 +154,17 @@ scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments)
             return scandeck::failure(taken.error());
         }
     }
+    if (!options.simulate.isEmpty() && !options.channel.empty()) {
+        return scandeck::failure("--simulate and --channel exclude each other: the simulated "
+                                 "drive is on no channel");
+    }
     return options;
+}
+
+QStringList commandLineArguments(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
 }

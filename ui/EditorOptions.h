@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Result.h"
+#include "TaskFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 /// What the editor's command line asks for.
 struct EditorOptions {
@@ -14,10 +16,20 @@ struct EditorOptions {
     /// `--record FILE`: the file that keeps every poll of this run, made absolute; empty when
     /// the run is not recorded.
     QString record;
-    /// `--help`: the usage text to print instead of starting; empty when not asked for.
-    QString help;
+    /// `--simulate SCENARIO`: the scenario file that the simulated drive plays, made absolute;
+    /// empty when a channel is watched.
+    QString simulate;
+    /// The polls of the scenario, read when the command line is taken.
+    std::vector<scandeck::RegisterRow> simulatedPolls;
+    /// `--help` or `--version`: the text to print instead of starting; empty otherwise.
+    QString printOnly;
 };
 
-/// The options of `arguments` (the program's name first, as QCoreApplication gives them), or
-/// why they cannot be used: an unknown option, a missing value, a value that is not valid.
+/// The options of `arguments` (the program's name first), or why they cannot be used: an
+/// unknown option, a missing value, a value that is not valid, a scenario that cannot be read.
+/// Needs no application object, so that it runs before a display is opened. Qt's own options
+/// (-style, -platform ...) are let through for the application object.
 scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments);
+
+/// The arguments of `main` as parseEditorOptions takes them.
+QStringList commandLineArguments(int argc, const char* const* argv);

@@ -1,5 +1,6 @@
 #include "HelperChannels.h"
 
+#include "ChannelId.h"
 #include "EscapedText.h"
 #include "SmallPort.h"
 

@@ -1,5 +1,6 @@
 #include "QtSoundPlayer.h"
 
+#include "EscapedText.h"
 #include "SoundEffects.h"
 
 #include <QApplication>
@@ -52,7 +53,8 @@ bool QtSoundPlayer::loadModule() {
     // Only the file named, never one found along the library search path.
     if (!QFileInfo(m_moduleFile).isAbsolute()) {
         std::cerr << "scandeck: sounds are off, beeping instead: the sound module "
-                  << m_moduleFile.toStdString() << " has no absolute file name\n";
+                  << scandeck::escapeControlCharacters(m_moduleFile.toStdString())
+                  << " has no absolute file name\n";
         return false;
     }
     // Never closed: the players it makes live until the end of the program.
@@ -61,7 +63,9 @@ bool QtSoundPlayer::loadModule() {
     if (factory == nullptr) {
         const char* reason = dlerror();
         std::cerr << "scandeck: sounds are off, beeping instead: "
-                  << (reason != nullptr ? reason : "the sound module has no player") << '\n';
+                  << scandeck::escapeControlCharacters(
+                         reason != nullptr ? reason : "the sound module has no player")
+                  << '\n';
         return false;
     }
     m_effects.reset(reinterpret_cast<SoundEffectsFactory>(factory)());

@@ -74,6 +74,9 @@ struct WindowServices {
     std::shared_ptr<scandeck::PortReader> port;
     /// The port reader's channels; none: the default channel only, and no choice.
     std::shared_ptr<PortChannels> channels;
+    /// The scenario file of the simulated drive that the port reader reads (--simulate); empty
+    /// when the port reader watches a channel.
+    QString simulation;
     std::shared_ptr<SoundPlayer> sound;
     std::shared_ptr<FileChooser> files;
     std::shared_ptr<MessageBoxes> messages;

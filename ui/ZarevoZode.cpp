@@ -387,64 +387,68 @@ void TZarevoZodeWork::AddToLog(const QString& message) {
 
 bool TZarevoZodeWork::eventFilter(QObject* watched, QEvent* event) {
     QTableView& list = *ui.ListView1;
-    const bool inList = watched == &list || watched == list.viewport() ||
-                        watched == list.horizontalHeader() ||
-                        watched == list.horizontalHeader()->viewport();
-    if (!inList) {
-        return QWidget::eventFilter(watched, event);
-    }
-    switch (event->type()) {
-    case QEvent::ContextMenu:
+    QHeaderView& header = *list.horizontalHeader();
+    const bool inList = watched == &list || watched == list.viewport() || watched == &header ||
+                        watched == header.viewport();
+    if (inList && event->type() == QEvent::ContextMenu) {
         // Anywhere in the list, rows or not, the header included.
         PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
+    }
+    if (watched == list.viewport()) {
+        listViewportEvent(*event);
+    } else if (watched == &list && listKeyEvent(*event)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TZarevoZodeWork::listViewportEvent(const QEvent& event) {
+    switch (event.type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        if (watched != list.viewport()) {
-            break;
-        }
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!list.indexAt(mouse->position().toPoint()).isValid()) {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        if (!ui.ListView1->indexAt(mouse.position().toPoint()).isValid()) {
             // As in the classic list control, a press beside the rows leaves none selected.
             m_table.setSelectedIndex(-1);
         }
-        if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+        if (event.type() == QEvent::MouseButtonDblClick && mouse.button() == Qt::LeftButton) {
             guarded(&TZarevoZodeWork::Edit1Click);
         }
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (watched == list.viewport() &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton) {
             guarded(&TZarevoZodeWork::ListView1Click);
-        }
-        break;
-    case QEvent::KeyPress: {
-        if (watched != &list) {
-            break;
-        }
-        const auto* key = static_cast<QKeyEvent*>(event);
-        guarded(&TZarevoZodeWork::ListView1KeyDown);
-        if (!key->text().isEmpty()) {
-            guarded(&TZarevoZodeWork::ListView1KeyPress);
-        }
-        // Space toggles the mark of the selected row whichever cell has the keyboard.
-        const int selected = m_table.selectedIndex();
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            if (selected >= 0) {
-                m_table.setMarked(selected, !m_table.row(selected).marked);
-            }
-            return true;
-        }
-        break;
-    }
-    case QEvent::KeyRelease:
-        if (watched == &list && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            guarded(&TZarevoZodeWork::ListView1KeyDown);
         }
         break;
     default:
         break;
     }
-    return QWidget::eventFilter(watched, event);
+}
+
+bool TZarevoZodeWork::listKeyEvent(const QEvent& event) {
+    if (event.type() == QEvent::KeyRelease) {
+        if (!static_cast<const QKeyEvent&>(event).isAutoRepeat()) {
+            guarded(&TZarevoZodeWork::ListView1KeyDown);
+        }
+        return false;
+    }
+    if (event.type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    guarded(&TZarevoZodeWork::ListView1KeyDown);
+    if (!key.text().isEmpty()) {
+        guarded(&TZarevoZodeWork::ListView1KeyPress);
+    }
+    // Space toggles the mark of the selected row whichever cell has the keyboard.
+    if (key.key() != Qt::Key_Space || key.modifiers() != Qt::NoModifier) {
+        return false;
+    }
+    const int selected = m_table.selectedIndex();
+    if (selected >= 0) {
+        m_table.setMarked(selected, !m_table.row(selected).marked);
+    }
+    return true;
 }

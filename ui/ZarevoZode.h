@@ -3,6 +3,7 @@
 #include "ModuleIo.h"
 #include "MonitorPoll.h"
 #include "PollInterval.h"
+#include "RecordNotes.h"
 #include "ScriptTable.h"
 #include "ScriptTableModel.h"
 #include "Services.h"
@@ -98,6 +99,10 @@ protected:
 private:
     /// Runs `handler` so that no exception leaves it: a failure shows the standard error box.
     void guarded(void (TZarevoZodeWork::*handler)());
+    /// The list's mouse events on its rows' viewport: selection beside the rows, click, edit.
+    void listViewportEvent(const QEvent& event);
+    /// The list's key events; true when the event is used up (Space toggles the mark).
+    bool listKeyEvent(const QEvent& event);
 
     // The steps of the constructor, in their order.
     /// Registers the resources and the messages' plural forms and gives the application the
@@ -138,6 +143,9 @@ private:
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
     scandeck::PollCountdown m_pollCountdown;
+    /// What the run analysis keeps between polls, over switch-offs too; a new channel starts it
+    /// afresh.
+    scandeck::RunState m_run;
     /// Starts Timer1 for the next run of the poll interval, or stops it (disabled or 0 ms).
     void startTimer1Run();
     /// The register box that shows `box`.
@@ -164,8 +172,17 @@ private:
     void buildLogPageMenu();
     /// Whether the record's last line says that port access is off.
     bool m_recordSaidAccessOff = false;
+    /// What the record's first line names as polled: the channel or the simulated drive.
+    std::string recordedSource() const;
     /// Appends the poll to the record, when there is one; a failure is said once.
     void recordPoll(const scandeck::PollResult& result);
+    /// Who switches monitoring at this moment: the Edit command while it switches it off.
+    scandeck::SwitchedBy m_monitoringSwitchedBy = scandeck::SwitchedBy::User;
+    /// Notes in the record, when there is one, that monitoring was switched on or off and who
+    /// did it, so that the record's gaps are explained.
+    void recordSwitch(bool on);
+    /// Says the record's failure, once: the writer stops at its first.
+    void sayIfNotRecorded(const scandeck::Status& written);
 };
 
 /// The one main window, for the windows and code outside its own handlers.

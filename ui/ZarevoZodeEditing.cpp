@@ -8,7 +8,9 @@ static_assert(TEditParam::kFieldCount == scandeck::kStepTextCount,
               "the parameter editor has one field per step text");
 
 void TZarevoZodeWork::Edit1Click() {
+    m_monitoringSwitchedBy = scandeck::SwitchedBy::Edit;
     ui.MonOnOff->setChecked(false);
+    m_monitoringSwitchedBy = scandeck::SwitchedBy::User;
     setTimer1Enabled(false);
     const int row = m_table.selectedIndex();
     if (row < 0) {

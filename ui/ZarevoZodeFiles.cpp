@@ -1,3 +1,4 @@
+#include "ChecksumFamilies.h"
 #include "ErrorBox.h"
 #include "ModuleFile.h"
 #include "ModuleImage.h"
@@ -23,13 +24,8 @@ QString saveFilter() {
 
 // The family of the CPUType item whose text the field shows; any other text is no family.
 scandeck::CpuFamily familyShown(const QString& text) {
-    if (text == QLatin1String("Poker/Ardent")) {
-        return scandeck::CpuFamily::PokerArdent;
-    }
-    if (text == QLatin1String("DSP")) {
-        return scandeck::CpuFamily::Dsp;
-    }
-    return scandeck::CpuFamily::None;
+    const scandeck::ChecksumFamily* family = scandeck::familyInWindow(text.toStdString());
+    return family == nullptr ? scandeck::CpuFamily::None : family->family;
 }
 
 QString rowsNotSavedText(int dropped) {

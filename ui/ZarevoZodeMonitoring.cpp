@@ -26,9 +26,11 @@ void TZarevoZodeWork::MonOnOffClick() {
         }
         showPortAccess();
         setTimer1Enabled(true);
+        recordSwitch(true);
         return;
     }
     setTimer1Enabled(false);
+    recordSwitch(false);
     for (QLineEdit* box : {ui.WinData, ui.WinErr, ui.WinStep, ui.WinTest, ui.WinCL, ui.WinCH,
                            ui.WinEmpty, ui.WinState}) {
         box->clear();
@@ -65,7 +67,7 @@ void TZarevoZodeWork::Timer1Timer() {
     const scandeck::PollResult result = scandeck::runPoll(
         *m_services.port, BasePort,
         {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()}, m_table,
-        {CurState, PrevState, PrevStep});
+        {CurState, PrevState, PrevStep, m_run});
     applyPoll(result);
     showPortAccess();
     recordPoll(result);
@@ -163,12 +165,15 @@ void TZarevoZodeWork::restartPortAccess() {
 
 void TZarevoZodeWork::showPortAccess() {
     const scandeck::PortAccessStatus status = m_services.port->accessStatus();
-    const QString channel =
-        status.state == PortAccessState::On
-            ? watchedChannelText(m_services.channels ? m_services.channels->chosenChannel()
-                                                     : std::string())
-            : QString();
-    m_accessNotice->show(status, channel);
+    QString watched;
+    if (status.state == PortAccessState::On) {
+        watched =
+            m_services.simulation.isEmpty()
+                ? watchedChannelText(m_services.channels ? m_services.channels->chosenChannel()
+                                                         : std::string())
+                : QStringLiteral("the ") + simulatedDriveText(m_services.simulation);
+    }
+    m_accessNotice->show(status, watched);
 }
 
 void TZarevoZodeWork::GroupBox7ContextPopup(const QPoint& position) {
@@ -190,6 +195,7 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
         // Another channel is another drive: its first poll compares with nothing, as after
         // switching on.
         PrevState = 0;
+        m_run = {};
         restartPortAccess();
         if (ui.MonOnOff->isChecked()) {
             showPortAccess();

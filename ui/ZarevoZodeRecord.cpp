@@ -1,4 +1,5 @@
 // Keeping a run: the Log page saved as a text file, and the record of every poll.
+#include "ChannelMenu.h"
 #include "ErrorBox.h"
 #include "LogPageMenu.h"
 #include "ModuleFile.h"
@@ -49,14 +50,20 @@ void TZarevoZodeWork::SaveLogAsClick() {
     m_logFolder = QFileInfo(fileName).absolutePath();
 }
 
+std::string TZarevoZodeWork::recordedSource() const {
+    if (!m_services.simulation.isEmpty()) {
+        return simulatedDriveText(m_services.simulation).toStdString();
+    }
+    const std::string chosen = m_services.channels ? m_services.channels->chosenChannel() : "";
+    return "channel " +
+           (chosen.empty() ? "0x" + QString::number(BasePort, 16).toUpper().toStdString() : chosen);
+}
+
 void TZarevoZodeWork::recordPoll(const scandeck::PollResult& result) {
     if (!m_services.record) {
         return;
     }
-    const std::string chosen = m_services.channels ? m_services.channels->chosenChannel() : "";
-    const scandeck::RecordHeader header{
-        chosen.empty() ? "0x" + QString::number(BasePort, 16).toUpper().toStdString() : chosen,
-        m_pollCountdown.interval()};
+    const scandeck::RecordHeader header{recordedSource(), m_pollCountdown.interval()};
     // Registers that read 0 because access is off are no drive's values: the record says why
     // once instead, and goes on with the polls when access is back.
     const scandeck::PortAccessStatus access = m_services.port->accessStatus();
@@ -65,9 +72,21 @@ void TZarevoZodeWork::recordPoll(const scandeck::PollResult& result) {
         return;
     }
     m_recordSaidAccessOff = accessOff;
-    const scandeck::Status written =
+    sayIfNotRecorded(
         accessOff ? m_services.record->appendNote(scandeck::accessOffLine(access.reason), header)
-                  : m_services.record->append(result.registers, header);
+                  : m_services.record->append(result.registers, header));
+}
+
+void TZarevoZodeWork::recordSwitch(bool on) {
+    if (!m_services.record) {
+        return;
+    }
+    sayIfNotRecorded(
+        m_services.record->appendNote(scandeck::monitoringNote(on, m_monitoringSwitchedBy),
+                                      {recordedSource(), m_pollCountdown.interval()}));
+}
+
+void TZarevoZodeWork::sayIfNotRecorded(const scandeck::Status& written) {
     if (written) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoundedWrite.h"
+#include "PortProtocol.h"
 #include "PortSource.h"
 #include "Result.h"
 
@@ -10,19 +11,6 @@
 #include <string>
 
 namespace scandeck {
-
-/// The port helper's protocol on a socket pair, the helper's standard input and output. The
-/// helper first writes one text line, "OK" or "NO " and a reason; then each request is two bytes,
-/// a kind and a register offset, answered by one byte ('B', offsets 0-7) or by two bytes
-/// little-endian ('W', offset 0 only).
-namespace portprotocol {
-
-inline constexpr char kReadByte = 'B';         ///< request: the byte at an offset 0-7
-inline constexpr char kReadWord = 'W';         ///< request: the Data word, offset 0
-inline constexpr std::size_t kRequestSize = 2; ///< bytes in every request
-inline constexpr unsigned kLastOffset = 7;     ///< highest register offset of the channel
-
-} // namespace portprotocol
 
 /// Why the request loop ended.
 enum class ServeEnd {
@@ -47,8 +35,13 @@ using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 /// While no request is waiting, the loop checks again once the last check is `refreshAge` old,
 /// so that at the editor's pace a poll rarely has to wait for a check, and a channel that has
 /// been taken ends the loop before the next request.
+/// `passed` hears of every check that passed, the caller's first one included, before a register
+/// is read on it: the helper arms there the timer that ends it should it be held up past a
+/// check's life, whatever happens to the process in between.
 struct ChannelRecheck {
     std::function<Status()> check; ///< a failure is the reason to stop; none: never checked
+    /// Called with the start of each passed check; a failure is the reason to stop.
+    std::function<Status(std::chrono::steady_clock::time_point)> passed;
     SteadyNow now = std::chrono::steady_clock::now;  ///< the clock that ages the checks
     std::chrono::steady_clock::time_point lastCheck; ///< when the last completed check began
     std::chrono::steady_clock::duration maxAge = std::chrono::seconds(1);            ///< the limit

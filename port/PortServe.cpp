@@ -1,4 +1,4 @@
-#include "PortProtocol.h"
+#include "PortServe.h"
 
 #include "ByteOrder.h"
 
@@ -47,6 +47,11 @@ Status checkNow(ChannelRecheck& recheck) {
     if (recheck.now() - start >= recheck.maxAge) {
         return failure("checking the channel took longer than the helper may serve on one check");
     }
+    if (recheck.passed) {
+        if (Status armed = recheck.passed(start); !armed) {
+            return armed;
+        }
+    }
     recheck.lastCheck = start;
     return {};
 }
@@ -90,6 +95,11 @@ Status awaitRequest(int fd, ChannelRecheck& recheck) {
 ServeOutcome servePortRequests(int inFd, int outFd, PortSource& source, ChannelRecheck& recheck,
                                const OutputCalls& calls) {
     using namespace portprotocol;
+    if (recheck.check && recheck.passed) {
+        if (Status armed = recheck.passed(recheck.lastCheck); !armed) {
+            return {ServeEnd::ChannelLost, armed.error()};
+        }
+    }
     for (;;) {
         if (const Status waited = awaitRequest(inFd, recheck); !waited) {
             return {ServeEnd::ChannelLost, waited.error()};
