@@ -9,7 +9,8 @@
 #    on an added PIIX3 IDE function; the kernel must be locked down.
 # In each the test waits for the editor's main window on the screen (QEMU monitor's screendump,
 # kept as PNG), clicks "On/Off" through the emulated tablet as a technician would, lets it poll,
-# and presses the power button. The stick's FAT partition must then hold the record of that run,
+# and presses the power button. A click, not a test-only boot option or hook: the image under
+# test is the one shipped, and the form's fixed layout tells where the box is. The stick's FAT partition must then hold the record of that run,
 # with Status 50 read by the image's port helper from the emulated disk, and this boot's lines in
 # scandeck-live.log: the IDE drivers kept off, the channel free, no listening socket; and nothing
 # else. The image is never booted or entered on this machine itself: only QEMU runs it.
@@ -131,6 +132,7 @@ run_guest() {
 }
 
 # Checks what the stick of boot NAME holds. usage: check_stick NAME STICK FIRMWARE LOCKDOWN
+# LOCKDOWN is the kernel's lockdown mode that must be in force (none, integrity ...).
 check_stick() {
     local name=$1 stick=$2 firmware=$3 lockdown=$4
     local image files records record log
@@ -159,7 +161,7 @@ check_stick() {
     note "$name: the record on the stick has $polls polls, all with Status 50"
 
     local check
-    for check in "firmware: $firmware;" "lockdown: $lockdown" "IDE drivers: kept off\$" \
+    for check in "firmware: $firmware;" "lockdown: .*\[$lockdown\]" "IDE drivers: kept off\$" \
         "listening network sockets: 0\$" "/1 0x170 0x376 free\$"; do
         grep -q -- "$check" <<<"$log" || fail "$name: scandeck-live.log has no \"$check\": $log"
     done
@@ -173,7 +175,7 @@ run_guest bios pc \
     -drive if=none,id=stick,file="$work/bios.stick",format=raw \
     -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
     -drive file="$work/bios.disk",if=ide,index=2,format=raw
-check_stick bios "$work/bios.stick" "BIOS" "\[none\]"
+check_stick bios "$work/bios.stick" "BIOS" none
 
 # --- UEFI with Secure Boot, the stick on AHCI
 cp "$iso" "$work/uefi.stick"
@@ -186,7 +188,7 @@ run_guest uefi q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
     -device ide-hd,bus=ide.0,drive=stick,bootindex=0 \
     -device piix3-ide,id=pata -drive if=none,id=disk,file="$work/uefi.disk",format=raw \
     -device ide-hd,bus=pata.1,drive=disk
-check_stick uefi "$work/uefi.stick" "UEFI, Secure Boot on" "\[integrity\]"
+check_stick uefi "$work/uefi.stick" "UEFI, Secure Boot on" integrity
 
 while read -r name seconds; do
     note "boot to the main window, $name: $seconds s"
