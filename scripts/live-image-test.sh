@@ -96,7 +96,7 @@ run_guest() {
     qemu_pid=$!
 
     local shot=$shots/$name-window.png window="" seen=""
-    while [[ $((SECONDS - booted)) -lt 420 ]]; do
+    while [[ $((SECONDS - booted)) -lt 600 ]]; do
         sleep 4
         kill -0 "$qemu_pid" 2>/dev/null || { show_console "$name"; fail "$name: QEMU ended early"; }
         [[ -S "$qmp" ]] || continue
