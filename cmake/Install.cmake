@@ -13,20 +13,9 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
     set(CMAKE_INSTALL_PREFIX /opt/scandeck CACHE PATH "Installation folder" FORCE)
 endif()
 
-set(scandeck_catalogue ${PROJECT_SOURCE_DIR}/resources/DEDIrazud.ini)
 set(scandeck_icon_sizes 16 32 48 64 128 256)
 
-# --- the catalogue beside the built editor, so a build tree runs like an installed one
-# (The editor is left out of builds without the UI, such as the fuzz preset.)
-if(TARGET scandeck)
-    get_target_property(scandeck_bin_dir scandeck RUNTIME_OUTPUT_DIRECTORY)
-    add_custom_command(OUTPUT ${scandeck_bin_dir}/DEDIrazud.ini
-        COMMAND ${CMAKE_COMMAND} -E copy ${scandeck_catalogue} ${scandeck_bin_dir}/DEDIrazud.ini
-        DEPENDS ${scandeck_catalogue}
-        COMMENT "Copying the example catalogue beside the editor")
-    add_custom_target(scandeck_catalogue DEPENDS ${scandeck_bin_dir}/DEDIrazud.ini)
-    add_dependencies(scandeck scandeck_catalogue)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/CatalogueBesideEditor.cmake)
 
 # --- executables
 if(TARGET scandeck)

@@ -44,6 +44,9 @@ std::string accessOffAdvice(AccessOffCause cause) {
         return std::string("A driver may have taken the channel while it was watched: free it "
                            "again (") +
                kGuide + ")." + kAgain;
+    case AccessOffCause::Unsupported:
+        return "To watch a real drive, start a Linux system on this PC; the simulated drive "
+               "(scandeck --simulate SCENARIO) shows the monitoring here.";
     case AccessOffCause::Ended:
     case AccessOffCause::NoAnswer:
     case AccessOffCause::Broken:

@@ -22,6 +22,7 @@ enum class AccessOffCause {
     Ended,        ///< the port helper ended or died
     NoAnswer,     ///< the port helper stopped answering
     Broken,       ///< the port helper broke the protocol or could not be reached
+    Unsupported,  ///< this system has no port helper (Windows)
 };
 
 /// A port reader's access, with the reason while it is off.

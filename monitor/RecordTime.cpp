@@ -1,5 +1,7 @@
 #include "RecordTime.h"
 
+#include "UtcOffset.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -95,11 +97,10 @@ RecordTime localRecordTime(std::chrono::system_clock::time_point instant) {
     using namespace std::chrono;
     const std::int64_t epochMs = duration_cast<milliseconds>(instant.time_since_epoch()).count();
     const auto seconds = static_cast<std::time_t>(floorDiv(epochMs, 1000));
-    std::tm local{};
     RecordTime time;
     time.epochMs = epochMs;
-    if (::localtime_r(&seconds, &local) != nullptr) {
-        time.offsetMinutes = static_cast<std::int32_t>(local.tm_gmtoff / 60);
+    if (const std::optional<std::int32_t> offset = utcOffsetMinutes(seconds)) {
+        time.offsetMinutes = *offset;
     }
     return time;
 }

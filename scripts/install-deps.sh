@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for a purpose: "run" (build and start the editor)
-# or "test" (everything ./test.sh needs). Does nothing when all of them are there.
+# Installs the Debian packages that are missing for a purpose: "run" (build and start the editor),
+# "test" (everything ./test.sh needs) or "windows" (the Windows build and its tests under Wine).
+# Does nothing when all of them are there.
 set -euo pipefail
 
 run_packages=(
@@ -16,12 +17,19 @@ test_packages=(
     qemu-system-x86 busybox-static cpio
     dpkg-dev fakeroot file strace
 )
+# Qt's source comes through apt-get source, which unpacks with dpkg-source (dpkg-dev).
+windows_packages=(
+    "${run_packages[@]}"
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
+    googletest dpkg-dev xvfb xauth xdotool
+)
 
 case "${1:-}" in
 run) wanted=("${run_packages[@]}") ;;
 test) wanted=("${test_packages[@]}") ;;
+windows) wanted=("${windows_packages[@]}") ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|windows" >&2
     exit 2
     ;;
 esac

@@ -3,12 +3,13 @@
 #include "TempFolder.h"
 #include "Utf16File.h"
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 
 namespace scandeck::testing {
 
@@ -16,8 +17,14 @@ using testing_files::TempFolder;
 
 /// Gives the file at `path` a modification time long past, as a catalogue untouched for years has.
 inline void setOldModificationTime(const std::string& path, std::time_t seconds = 1'000'000'000) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    // The file clock's epoch differs between systems; the time is set as an age from now.
+    using std::chrono::system_clock;
+    const auto age = system_clock::now() - system_clock::from_time_t(seconds);
+    const auto when = std::filesystem::file_time_type::clock::now() -
+                      std::chrono::duration_cast<std::filesystem::file_time_type::duration>(age);
+    std::error_code error;
+    std::filesystem::last_write_time(path, when, error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
 }
 
 } // namespace scandeck::testing

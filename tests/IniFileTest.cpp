@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -121,10 +120,6 @@ TEST(IniFile, GivesTheDefaultWhenTheFileCannotBeRead) {
     EXPECT_EQ(IniFile(folder.file("absent.ini")).ReadString("S", "k", kDefault), kDefault);
     // A folder is no INI file.
     EXPECT_EQ(IniFile(folder.file("")).ReadString("S", "k", kDefault), kDefault);
-    // A FIFO with no writer would block an ordinary open for good.
-    const std::string fifo = folder.file("fifo.ini");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(IniFile(fifo).ReadString("S", "k", kDefault), kDefault);
 }
 
 TEST(IniFile, EachReadSeesTheFileAsItIsNow) {

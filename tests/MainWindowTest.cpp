@@ -7,15 +7,22 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolTip>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -466,6 +473,88 @@ TEST_F(MainWindowTest, RowsTakeTheirColourFromTheCatalogueInEveryColumn) {
     EXPECT_EQ(background(2).value<QBrush>().color(), QColor(255, 255, 255));
     EXPECT_EQ(background(3).value<QBrush>().color(), QColor(0x40, 0x80, 0xC0));
     EXPECT_TRUE(boxes->errors.empty());
+}
+
+// What the screen shows, not what a drawing made now would show.
+TEST_F(MainWindowTest, AChangedCatalogueHasEveryRowDrawnAgainInItsColours) {
+    writeCatalogue("[TESTS COLOR]\n00F5=255\n");
+    appendRows(6);
+    shownWindow();
+    const auto shownColours = [this] {
+        QCoreApplication::processEvents();
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(window().winId()).toImage();
+        std::vector<QColor> colours;
+        for (int row = 0; row < table().rowCount(); ++row) {
+            const QRect cell = list()->visualRect(list()->model()->index(row, 9));
+            const QPoint inWindow = list()->viewport()->mapTo(&window(), cell.center());
+            colours.push_back(shown.pixelColor(inWindow));
+        }
+        return colours;
+    };
+    const auto allShow = [&](const QColor& colour) {
+        return QTest::qWaitFor(
+            [&] {
+                const std::vector<QColor> colours = shownColours();
+                return std::all_of(colours.begin(), colours.end(),
+                                   [&](const QColor& shown) { return shown == colour; });
+            },
+            3000);
+    };
+    ASSERT_TRUE(allShow(QColor(255, 0, 0)));
+
+    writeCatalogue("[TESTS COLOR]\n00F5=0x00FF00\n"); // written in place
+    EXPECT_TRUE(allShow(QColor(0, 255, 0)));
+
+    // Replaced under its name, as editors save.
+    const QString replacement = exeDir() + QStringLiteral("DEDIrazud.ini.new");
+    QFile file(replacement);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TESTS COLOR]\n00F5=0xFF0000\n");
+    file.close();
+    // std::filesystem::rename replaces an existing file on every system (std::rename does not
+    // on Windows).
+    std::error_code renamed;
+    std::filesystem::rename(
+        std::filesystem::path(replacement.toStdU16String()),
+        std::filesystem::path((exeDir() + QStringLiteral("DEDIrazud.ini")).toStdU16String()),
+        renamed);
+    ASSERT_FALSE(renamed) << renamed.message();
+    EXPECT_TRUE(allShow(QColor(0, 0, 255)));
+    writeCatalogue("[TESTS COLOR]\n00F5=0xFFFFFF\n"); // and watched again after that
+    EXPECT_TRUE(allShow(QColor(255, 255, 255)));
+
+    QFile::remove(exeDir() + QStringLiteral("DEDIrazud.ini"));
+    writeCatalogue("[TESTS COLOR]\n00F5=255\n"); // removed, then made anew
+    EXPECT_TRUE(allShow(QColor(255, 0, 0)));
+    EXPECT_TRUE(boxes->errors.empty());
+}
+
+TEST_F(MainWindowTest, ACellWhoseTextIsCutShowsTheWholeTextAsItsTooltip) {
+    const std::string longText =
+        "Read scan of the whole surface, <b>every</b> head & zone, with the retries off";
+    appendRows(3);
+    table().setSubText(0, 8, longText);
+    table().setSubText(1, 8, "Short");
+    table().setSubText(2, 0, "ABCDEFGHIJ"); // an ID as no module gives one, too wide for its cell
+    shownWindow();
+    // The tip comes and goes with the style's effects, so it is waited for.
+    const auto toolTipAt = [this](int row, int column) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        const QRect cell = list()->visualRect(list()->model()->index(row, column));
+        QHelpEvent event(QEvent::ToolTip, cell.center(),
+                         list()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list()->viewport(), &event);
+        return QTest::qWaitFor([] { return QToolTip::isVisible(); }, 200)
+                   ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText()
+                   : QString();
+    };
+    EXPECT_EQ(toolTipAt(0, 9), QString::fromStdString(longText)) << "as plain text";
+    EXPECT_EQ(toolTipAt(1, 9), QString()) << "a text that fits";
+    EXPECT_EQ(toolTipAt(2, 1), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(toolTipAt(2, 2), QString()) << "four digits fit";
+    EXPECT_EQ(toolTipAt(0, 0), QString()) << "the PN# beside its check box";
 }
 
 TEST_F(MainWindowTest, WithoutACatalogueRowsAreWhiteAndNothingIsReported) {

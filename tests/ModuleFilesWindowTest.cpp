@@ -328,6 +328,36 @@ TEST_F(ModuleFilesWindowTest, ToFileWritesTheModuleForTheFamilyShown) {
     EXPECT_TRUE(boxes->errors.empty());
 }
 
+// Installed, the program's folder is no user's to write: the dialog opens where the user's
+// modules are. A folder that does not exist stands for it, as the tests run as any user.
+TEST_F(ModuleFilesWindowTest, ASaveOpensWhereTheUserCanWriteWhenTheProgramsFolderIsNot) {
+    const QString designed = exeDir();
+    services.executableDir = dataPath(QStringLiteral("no such folder/"));
+    const QString elsewhere = dataPath(QStringLiteral("saved"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    appendRows(2);
+    table().setSelectedIndex(0);
+    files->saveAnswer.clear(); // each dialog is cancelled, unless a name is given below
+    const auto saveFolder = [this] {
+        trigger("Tofile1");
+        return files->saveRequests.back().folder;
+    };
+    EXPECT_EQ(saveFolder(), QDir::homePath()) << "no module yet";
+    loadFile(dataFile(QStringLiteral("not-a-module.bin"), {0x00, 0x01}));
+    EXPECT_EQ(saveFolder(), QDir::homePath()) << "a file that was no module was not loaded";
+    loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+    EXPECT_EQ(saveFolder(), dataFolder());
+    saveFile(elsewhere + QStringLiteral("/copy.bin"));
+    EXPECT_EQ(saveFolder(), elsewhere);
+    EXPECT_EQ(boxes->messages, std::vector<QString>{QStringLiteral("List of tests is corrupted!")});
+    EXPECT_TRUE(boxes->errors.empty());
+
+    destroyWindow();
+    services.executableDir = designed;
+    loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+    EXPECT_EQ(saveFolder(), designed) << "a folder the user can write: the designed one";
+}
+
 TEST_F(ModuleFilesWindowTest, SavedModuleCarriesTheHeaderOfTheLastLoadWithTheEditedRows) {
     loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
     table().setSubText(1, 0, "f6");

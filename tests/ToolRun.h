@@ -3,17 +3,13 @@
 // Runs scandeck-tool (SCANDECK_TOOL_PATH) or another of our programs as a child process, or the
 // tools library's runTool in this process, and catches what it prints.
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 #include "ToolCommands.h"
 
-#include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace testing_tool {
@@ -31,9 +27,6 @@ inline std::string textOf(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-/// An environment variable set for the child only: name and value, none to unset it.
-using EnvironmentEntry = std::pair<std::string, std::optional<std::string>>;
-
 /// Runs `program` in `folder` with its output streams caught in files there, and `environment`
 /// applied to its environment.
 inline ToolRun runProgram(const std::string& program, const testing_files::TempFolder& folder,
@@ -41,34 +34,8 @@ inline ToolRun runProgram(const std::string& program, const testing_files::TempF
                           const std::vector<EnvironmentEntry>& environment = {}) {
     const std::string outPath = folder.file(".stdout");
     const std::string errPath = folder.file(".stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-            ::chdir(folder.path().c_str()) != 0) {
-            ::_exit(127);
-        }
-        for (const auto& [name, value] : environment) {
-            if ((value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str())) !=
-                0) {
-                ::_exit(127);
-            }
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
     ToolRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
-        // A signal (an abort, a crash) shows as 128 and its number, as the shell shows it.
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    run.exitCode = runChildProcess(program, folder.path(), args, environment, outPath, errPath);
     run.out = textOf(outPath);
     run.err = textOf(errPath);
     std::filesystem::remove(outPath);

@@ -2,11 +2,11 @@
 
 #include "ChannelId.h"
 #include "EscapedText.h"
+#include "FilePathText.h"
 #include "SimulatedDrive.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -44,7 +44,7 @@ scandeck::Status takeSimulate(const QString& value, EditorOptions& options) {
     }
     options.simulate = QFileInfo(value).absoluteFilePath();
     scandeck::Result<std::vector<scandeck::RegisterRow>> polls =
-        scandeck::readScenarioFile(QFile::encodeName(value).toStdString());
+        scandeck::readScenarioFile(filePathText(value));
     if (!polls) {
         return scandeck::failure("--simulate: " + scandeck::escapeControlCharacters(polls.error()));
     }
@@ -151,7 +151,7 @@ scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments)
                                      " is given more than once");
         }
         if (const scandeck::Status taken = entry.take(values.front(), options); !taken) {
-            return scandeck::failure(taken.error());
+            return taken.failure();
         }
     }
     if (!options.simulate.isEmpty() && !options.channel.empty()) {

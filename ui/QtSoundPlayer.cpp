@@ -2,12 +2,11 @@
 
 #include "EscapedText.h"
 #include "SoundEffects.h"
+#include "SoundModuleFile.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <dlfcn.h>
 #include <iostream>
 #include <utility>
 
@@ -20,10 +19,6 @@ QString findSoundFile(const QString& bareName, const QString& workingDir,
         }
     }
     return {};
-}
-
-QString soundModuleBeside(const QString& executableDir) {
-    return QDir::cleanPath(executableDir + QStringLiteral("/../lib/libscandeck-sound.so"));
 }
 
 QtSoundPlayer::QtSoundPlayer(QString executableDir, QString moduleFile, std::function<void()> beep)
@@ -58,16 +53,13 @@ bool QtSoundPlayer::loadModule() {
         return false;
     }
     // Never closed: the players it makes live until the end of the program.
-    void* module = dlopen(QFile::encodeName(m_moduleFile).constData(), RTLD_NOW | RTLD_LOCAL);
-    void* factory = module != nullptr ? dlsym(module, kSoundEffectsFactoryName) : nullptr;
+    std::string reason;
+    const SoundEffectsFactory factory = loadSoundEffectsFactory(m_moduleFile, reason);
     if (factory == nullptr) {
-        const char* reason = dlerror();
         std::cerr << "scandeck: sounds are off, beeping instead: "
-                  << scandeck::escapeControlCharacters(
-                         reason != nullptr ? reason : "the sound module has no player")
-                  << '\n';
+                  << scandeck::escapeControlCharacters(reason) << '\n';
         return false;
     }
-    m_effects.reset(reinterpret_cast<SoundEffectsFactory>(factory)());
+    m_effects.reset(factory());
     return true;
 }

@@ -13,7 +13,8 @@ class SoundEffects;
 QString findSoundFile(const QString& bareName, const QString& workingDir,
                       const QString& executableDir);
 
-/// The sound module of an editor in `executableDir`: lib/ beside its bin/ folder.
+/// The sound module of an editor in `executableDir`: lib/ beside its bin/ folder on Linux, the
+/// editor's own folder on Windows.
 QString soundModuleBeside(const QString& executableDir);
 
 /// Plays WAV files without waiting for them, through the sound module loaded on the first sound

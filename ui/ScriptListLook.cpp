@@ -1,8 +1,13 @@
 #include "ScriptListLook.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QStyleOptionHeader>
+#include <QTextDocument>
+#include <QToolTip>
 
 int CompactListStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                                   const QWidget* widget) const {
@@ -11,6 +16,37 @@ int CompactListStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
         return 0;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+bool ScriptCellDelegate::textIsCut(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (cell.text.isEmpty()) {
+        return false;
+    }
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+    // The style leaves this margin on each side of the text, as it does when it draws it.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width() - 2 * margin;
+}
+
+bool ScriptCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    if (!textIsCut(option, index)) {
+        QToolTip::hideText();
+        return true;
+    }
+    // A description that looks like markup is shown as the text it is.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal),
+                       view->viewport(), option.rect);
+    return true;
 }
 
 void CaptionDelegate::initStyleOption(QStyleOptionViewItem* option,

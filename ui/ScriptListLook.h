@@ -12,11 +12,24 @@ public:
                     const QWidget* widget = nullptr) const override;
 };
 
-/// Draws the PN# caption cut at the cell's edge rather than replaced by an ellipsis, so that
-/// "100" stays readable beside the check box.
-class CaptionDelegate : public QStyledItemDelegate {
+/// Draws the list's cells; a cell whose text does not fit shows the whole text, as plain text,
+/// as its tooltip.
+class ScriptCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    /// Whether the text of `index` is cut when drawn in `option`'s rectangle.
+    bool textIsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+};
+
+/// Draws the PN# caption cut at the cell's edge rather than replaced by an ellipsis, so that
+/// "100" stays readable beside the check box.
+class CaptionDelegate : public ScriptCellDelegate {
+public:
+    using ScriptCellDelegate::ScriptCellDelegate;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -72,6 +72,14 @@ QVariant ScriptTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void ScriptTableModel::backgroundsChanged() {
+    if (m_table.empty()) {
+        return;
+    }
+    emit dataChanged(index(0, 0), index(m_table.rowCount() - 1, kColumnCount - 1),
+                     {Qt::BackgroundRole});
+}
+
 QVariant ScriptTableModel::background(int row) const {
     if (!m_rowColour) {
         return {};

@@ -34,6 +34,8 @@ public:
 
     /// Width in pixels the list gives `column`.
     static int columnWidth(int column);
+    /// Tells the views that every row's background may have changed: the catalogue changed.
+    void backgroundsChanged();
     /// Whether the table is between the announcement of a change of rows and its end.
     bool changingRows() const { return m_changingRows; }
 

@@ -108,8 +108,6 @@ private:
     /// Registers the resources and the messages' plural forms and gives the application the
     /// design's font, before the form.
     void prepareApplication();
-    /// Gives the controls that have fonts of their own their designed fonts.
-    void applyDesignFonts();
     /// Makes the list show m_table through its model, in the list's own look.
     void setUpScriptList();
     /// The version's red text and a selection that stays marked in an inactive list.
@@ -122,6 +120,8 @@ private:
     void initialiseFields();
     /// Connects the controls, the menu and Timer1 to their handlers.
     void connectHandlers();
+    /// Has the list drawn anew whenever the catalogue file changes (after FormCreate).
+    void watchCatalogue();
 
     /// The list's row colour: the catalogue's colour of the row's ID; a colour that cannot be
     /// read is told in the standard error box once, after the paint that met it.
@@ -139,6 +139,13 @@ private:
     std::unique_ptr<ScriptTableModel> m_model;
     QMenu* PopupMenu1 = nullptr;
     QTimer* Timer1 = nullptr;
+
+    // Modules (ZarevoZodeFiles.cpp).
+    /// Folder of the last module loaded or saved in this run; empty before the first.
+    QString m_moduleFolder;
+    /// Where the save dialog opens: the program's folder when the user may write there, else
+    /// the folder of the last module loaded or saved, else the home folder.
+    QString moduleSaveFolder() const;
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;

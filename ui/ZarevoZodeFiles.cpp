@@ -1,5 +1,6 @@
 #include "ChecksumFamilies.h"
 #include "ErrorBox.h"
+#include "FilePathText.h"
 #include "ModuleFile.h"
 #include "ModuleImage.h"
 #include "ModuleIo.h"
@@ -7,7 +8,8 @@
 #include "ModuleVerify.h"
 #include "ZarevoZode.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -53,8 +55,8 @@ void TZarevoZodeWork::Fromfile1Click() {
         return;
     }
     AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
-    const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(
-        QFile::encodeName(fileName).toStdString(), scandeck::layout::kScanReachBytes);
+    const scandeck::Result<scandeck::FileHead> read =
+        scandeck::readFileHead(filePathText(fileName), scandeck::layout::kScanReachBytes);
     if (!read) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot read the file %1: %2")
@@ -67,6 +69,7 @@ void TZarevoZodeWork::Fromfile1Click() {
         m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
         return;
     }
+    m_moduleFolder = QFileInfo(fileName).absolutePath();
     ui.VersionSelf->setText(QString::fromStdString(outcome->versionText));
     const QString checksums = QString::fromStdString(checksumLine(*read));
     AddToLog(checksums);
@@ -74,11 +77,20 @@ void TZarevoZodeWork::Fromfile1Click() {
     ui.VersionSelf->setToolTip(checksums);
 }
 
+QString TZarevoZodeWork::moduleSaveFolder() const {
+    // The program's folder, as designed, where the user may write there; once installed, no
+    // user can.
+    if (QFileInfo(m_services.executableDir).isWritable()) {
+        return m_services.executableDir;
+    }
+    return m_moduleFolder.isEmpty() ? QDir::homePath() : m_moduleFolder;
+}
+
 void TZarevoZodeWork::Tofile1Click() {
     if (m_table.selectedIndex() < 0) {
         return;
     }
-    const QString fileName = m_services.files->chooseSaveFile(this, m_services.executableDir,
+    const QString fileName = m_services.files->chooseSaveFile(this, moduleSaveFolder(),
                                                               saveFilter(), QStringLiteral("bin"));
     if (fileName.isEmpty()) {
         return;
@@ -86,14 +98,14 @@ void TZarevoZodeWork::Tofile1Click() {
     AddToLog(QStringLiteral("Writting script to file -> ") + fileName);
     const std::vector<std::uint8_t> image =
         scandeck::BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText()));
-    const scandeck::Status written =
-        scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(), image);
+    const scandeck::Status written = scandeck::writeFileSafely(filePathText(fileName), image);
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
                          .arg(fileName, QString::fromLocal8Bit(written.error().c_str())));
         return;
     }
+    m_moduleFolder = QFileInfo(fileName).absolutePath();
     const int dropped = m_table.rowCount() - static_cast<int>(scandeck::layout::kMaxEntries);
     if (dropped > 0) {
         m_services.messages->showMessage(this, rowsNotSavedText(dropped));

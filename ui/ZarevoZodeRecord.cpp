@@ -1,6 +1,7 @@
 // Keeping a run: the Log page saved as a text file, and the record of every poll.
 #include "ChannelMenu.h"
 #include "ErrorBox.h"
+#include "FilePathText.h"
 #include "LogPageMenu.h"
 #include "ModuleFile.h"
 #include "PollRecordWriter.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -38,9 +38,8 @@ void TZarevoZodeWork::SaveLogAsClick() {
         return;
     }
     const QByteArray text = logFileBytes(*ui.ListLog);
-    const scandeck::Status written =
-        scandeck::writeFileSafely(QFile::encodeName(fileName).toStdString(),
-                                  std::vector<std::uint8_t>(text.begin(), text.end()));
+    const scandeck::Status written = scandeck::writeFileSafely(
+        filePathText(fileName), std::vector<std::uint8_t>(text.begin(), text.end()));
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
@@ -92,7 +91,7 @@ void TZarevoZodeWork::sayIfNotRecorded(const scandeck::Status& written) {
     }
     const QString message =
         QStringLiteral("Cannot write the record %1: %2; monitoring goes on without it")
-            .arg(QFile::decodeName(m_services.record->path().c_str()),
+            .arg(filePathFromText(m_services.record->path()),
                  QString::fromLocal8Bit(written.error().c_str()));
     AddToLog(message);
     showErrorBox(*m_services.messages, this, message);

@@ -1,0 +1,33 @@
+# Installation for Windows into one flat folder, from which the installer is made
+# (packaging/windows/scandeck.nsi):
+#
+#   scandeck.exe, scandeck-tool.exe, scandeck-sound.dll, DEDIrazud.ini, README.md,
+#   example-module.bin, the Qt and MinGW runtime libraries, and the Qt plug-ins in
+#   platforms/, styles/ and imageformats/, where Qt looks for them beside the program.
+
+include(${CMAKE_CURRENT_LIST_DIR}/CatalogueBesideEditor.cmake)
+
+install(TARGETS scandeck-tool RUNTIME DESTINATION .)
+if(TARGET scandeck)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    install(TARGETS scandeck RUNTIME DESTINATION .)
+    install(TARGETS scandeck_sound LIBRARY DESTINATION .)
+    install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+        DESTINATION .)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+    install(FILES $<TARGET_FILE:Qt6::QJpegPlugin> DESTINATION imageformats)
+endif()
+
+# The compiler's runtime: C++ library, unwinder, threads and the stack protector's checks.
+foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libssp-0.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+        OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${runtime_path}")
+        message(FATAL_ERROR "The compiler does not know where ${runtime} is")
+    endif()
+    install(FILES ${runtime_path} DESTINATION .)
+endforeach()
+
+install(FILES ${scandeck_catalogue} ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_SOURCE_DIR}/examples/example-module.bin DESTINATION .)

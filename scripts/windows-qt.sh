@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds Qt's base module for 64-bit Windows once, from Debian's source package of the same Qt
+# version as the host's, into a cache folder outside the tree. Prints the installed prefix as its
+# last line. A later run reuses the build; it is made again only when it is missing or when its
+# key changes: the source version, the compiler version or the options below.
+#
+#   scripts/windows-qt.sh
+#
+#   SCANDECK_WINDOWS_CACHE  the cache folder (default /var/cache/scandeck/windows)
+#   SCANDECK_QT_JOBS        parallel compile jobs for Qt (default: the number of processors)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+cache=${SCANDECK_WINDOWS_CACHE:-/var/cache/scandeck/windows}
+jobs=${SCANDECK_QT_JOBS:-$(nproc)}
+mkdir -p "$cache"
+
+# Only what ScanDeck uses: Core, Gui, Widgets and Test, the windows and offscreen platforms,
+# the Vista style and the JPEG reader of the About box's picture. Everything else is off, which
+# keeps the build within what a two-core machine does in reasonable time.
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_sql=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_xml=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_opengl=OFF
+    -DINPUT_opengl=no
+    -DFEATURE_opengl_dynamic=OFF
+    -DFEATURE_dynamicgl=OFF
+    -DFEATURE_vulkan=OFF
+    # Debian's repacked source has no 3rdparty/wintab, which tablet events need on Windows.
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_gif=OFF
+    -DFEATURE_ico=OFF
+    -DFEATURE_sessionmanager=OFF
+    -DFEATURE_style_fusion=ON
+)
+
+host_qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpversion)
+options_hash=$(printf '%s\n' "${qt_options[@]}" | cat - cmake/mingw-w64-x86_64.cmake |
+    sha256sum | cut -c1-12)
+key="qt6-base-${host_qt_version}-gcc${compiler_version}-${options_hash}"
+prefix="$cache/$key"
+
+exec 9>"$cache/qt.lock"
+flock 9
+
+if [[ -f "$prefix/.complete" ]]; then
+    echo "Qt for Windows: cached in $prefix" >&2
+    echo "$prefix"
+    exit 0
+fi
+
+# apt-get source through a private configuration: a deb-src list of the same Debian archive and
+# lists of its own, so the system's sources and lists stay as they are.
+apt_dir="$cache/apt"
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+mkdir -p "$apt_dir/lists/partial"
+cat >"$apt_dir/sources.list" <<EOF
+deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename-updates main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian-security $codename-security main
+EOF
+apt_options=(
+    -o "Dir::Etc::sourcelist=$apt_dir/sources.list"
+    -o "Dir::Etc::sourceparts=-"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache::pkgcache="
+    -o "Dir::Cache::srcpkgcache="
+    -o "APT::Sandbox::User=root"
+)
+
+work="$cache/$key.work"
+rm -rf "$work" "$prefix"
+# Older builds are replaced, not kept beside the new one.
+find "$cache" -maxdepth 1 -name 'qt6-base-*' -exec rm -rf {} +
+mkdir -p "$work"
+
+echo "== Qt for Windows: fetching the source of qt6-base $host_qt_version" >&2
+apt-get "${apt_options[@]}" update -qq >&2
+(cd "$work" && apt-get "${apt_options[@]}" source -qq "qt6-base=$host_qt_version" >&2)
+qt_source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+[[ -d "$qt_source" ]] || {
+    echo "windows-qt: apt-get source left no source folder in $work" >&2
+    exit 1
+}
+
+echo "== Qt for Windows: configuring (key $key)" >&2
+cmake -G Ninja -S "$qt_source" -B "$work/build" \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    "${qt_options[@]}" >"$work/configure.log" 2>&1 || {
+    tail -n 40 "$work/configure.log" >&2
+    exit 1
+}
+
+echo "== Qt for Windows: building with $jobs jobs" >&2
+TIMEFORMAT="Qt for Windows built in %R s (CPU: %U s user, %S s system)"
+time {
+    cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || {
+        tail -n 40 "$work/build.log" >&2
+        exit 1
+    }
+    cmake --install "$work/build" >"$work/install.log" 2>&1
+}
+
+# The installed qt.toolchain.cmake names the toolchain file by its path in this tree; a copy in the
+# prefix keeps the build usable from any checkout.
+cp cmake/mingw-w64-x86_64.cmake "$prefix/mingw-w64-x86_64.cmake"
+sed -i "s|$source_dir/cmake/mingw-w64-x86_64.cmake|$prefix/mingw-w64-x86_64.cmake|g" \
+    "$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+touch "$prefix/.complete"
+rm -rf "$work"
+echo "$prefix"

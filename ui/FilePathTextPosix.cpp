@@ -1,0 +1,11 @@
+#include "FilePathText.h"
+
+#include <QFile>
+
+std::string filePathText(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString filePathFromText(const std::string& path) {
+    return QFile::decodeName(path.c_str());
+}

@@ -1,0 +1,26 @@
+#include "ChannelList.h"
+#include "EscapedText.h"
+#include "HelperChannels.h"
+#include "PortServices.h"
+#include "SmallPort.h"
+
+#include <QFile>
+#include <iostream>
+
+void usePortHelper(WindowServices& services, const QString& executableDir,
+                   const EditorOptions& options) {
+    // The port helper sits beside the editor; the editor itself never holds I/O rights.
+    const std::string helper =
+        QFile::encodeName(executableDir + QStringLiteral("scandeck-ports")).toStdString();
+    std::string channel = options.channel.empty() ? savedChannel() : options.channel;
+    auto command = scandeck::portHelperCommand(helper, channel);
+    if (!command) {
+        std::cerr << "scandeck: " << scandeck::escapeControlCharacters(command.error())
+                  << "; watching the default channel\n";
+        channel.clear();
+        command = scandeck::portHelperCommand(helper, channel);
+    }
+    auto port = std::make_shared<scandeck::TSmallPort>(std::move(command).value());
+    services.port = port;
+    services.channels = std::make_shared<HelperChannels>(helper, port, channel);
+}
