@@ -1,5 +1,6 @@
 #include "AccessNotice.h"
 #include "ChannelMenu.h"
+#include "ConversionError.h"
 #include "ErrorBox.h"
 #include "MonitorPoll.h"
 #include "PollInterval.h"
@@ -48,7 +49,8 @@ void TZarevoZodeWork::CurTestClick() {
 }
 
 void TZarevoZodeWork::Edit2Change() {
-    const auto interval = scandeck::parsePollInterval(ui.Edit2->text().toStdString());
+    const std::optional<std::uint32_t> interval =
+        scandeck::convertedOrThrow(scandeck::parsePollInterval(ui.Edit2->text().toStdString()));
     if (!interval || *interval == m_pollCountdown.interval()) {
         return;
     }
