@@ -40,4 +40,14 @@ else
     echo "(not watched: it runs sudo, which a tracer of an ordinary user would disarm)"
     ./scripts/package-test.sh
 fi
+
+# ---- ScanDeck for Windows ---------------------------------------------------------------------
+# Qt's base module is built once into /var/cache/scandeck/windows; the programs run under Wine.
+echo "== Windows: the cross-build, its tests under Wine, the editor and the installer"
+./scripts/windows-build.sh >/dev/null
+./scripts/windows-test.sh build/windows build/dev/bin
+xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-editor-test.sh build/windows build/dev/bin
+xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-install-test.sh
+# ------------------------------------------------------------------------------------------------
+
 echo "== all tests passed"

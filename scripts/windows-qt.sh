@@ -36,7 +36,6 @@ qt_options=(
     -DFEATURE_opengl_dynamic=OFF
     -DFEATURE_dynamicgl=OFF
     -DFEATURE_vulkan=OFF
-    -DFEATURE_direct2d=OFF
     -DFEATURE_pdf=OFF
     -DFEATURE_textodfwriter=OFF
     # Debian's repacked source has no 3rdparty/wintab, which tablet events need on Windows.
