@@ -26,6 +26,9 @@ fail() {
     exit 1
 }
 
+# How long a file dialog takes to open: Wine's first one takes seconds.
+dialogWait=2
+
 # Opens the list's menu from the keyboard and picks the first entry of its submenu `index`
 # (Load is the fifth entry, Save the sixth).
 pickFromMenu() {
@@ -37,7 +40,7 @@ pickFromMenu() {
         xdotool key Down
     done
     xdotool key Right Return
-    sleep 2
+    sleep "$dialogWait"
 }
 
 # Types `path` into the file dialog that has just opened, and accepts it.
@@ -45,7 +48,7 @@ answerDialog() {
     xdotool type --delay 20 "$1"
     sleep 0.5
     xdotool key Return
-    sleep 2
+    sleep 3
 }
 
 # Loads loaded.bin and saves it as `saved`, with the editor that `start` starts.
@@ -72,7 +75,9 @@ loadAndSave linux "$work/loaded.bin" "$work/saved-linux.bin" \
 [[ -f "$work/saved-linux.bin" ]] || fail "the Linux editor saved nothing"
 
 echo "== the Windows editor loads and saves"
-loadAndSave windows "Z:$work/loaded.bin" "Z:$work/saved-windows.bin" \
+dialogWait=8
+windowsWork="Z:${work//\//\\}"
+loadAndSave windows "$windowsWork\\loaded.bin" "$windowsWork\\saved-windows.bin" \
     "$build/wine-run.sh" explorer /desktop=ScanDeckEditor,1000x740 "$build/bin/scandeck.exe" \
     -platform windows:fontengine=freetype
 wineserver -k 2>/dev/null || true

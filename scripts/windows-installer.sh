@@ -11,6 +11,9 @@ build=${1:-build/windows}
 stage=$build/stage
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
+# The libraries come with their symbols (the compiler's runtime with its debugging information);
+# the installed programs need none of them.
+find "$stage" -type f \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 version=$(sed -n 's/^project(ScanDeck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 files=$build/installer-files.nsh
