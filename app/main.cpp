@@ -24,6 +24,8 @@ int main(int argc, char* argv[]) {
     QtMessageBoxes boxes;
     int status = 1; // when the window cannot be made: the error box has said why
     runGuarded(boxes, nullptr, [&options, &status] {
+        // The desktop finds the entry, and with it the icon and the name, by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("scandeck"));
         QApplication::setWindowIcon(scanDeckIcon());
         const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         TZarevoZodeWork window(makeDefaultServices(exeDir, *options));

@@ -1,7 +1,8 @@
 // The parameter editor's key handling as a model: arbitrary sequences of typed characters,
 // selections, clicks (select all) and pastes. A field that starts as a valid step text never
 // holds more than four characters nor anything but 0-9 and A-F; any field never grows past
-// four characters by typing; each key press does what a plain model of the rules does.
+// four characters by typing; each key press and paste does what the rules, stated here on the
+// text before and after the caret rather than as the steps of an edit, say it does.
 #include "HexKeyFilter.h"
 
 #include <algorithm>
@@ -68,30 +69,77 @@ std::size_t foreignUnits(const std::u16string& text) {
         std::count_if(text.begin(), text.end(), [](char16_t c) { return !isUpperHexDigit(c); }));
 }
 
-// Text and caret after one typed character, by the rules of the field.
-HexFieldState referenceKey(HexFieldState field, char32_t typed) {
+// The field as what stays before and after the caret once a selection is typed over: the rules
+// stated on the two halves of the text rather than as the steps of an edit.
+struct Halves {
+    std::u16string before;
+    std::u16string after;
+};
+
+Halves halvesOf(const HexFieldState& field) {
+    const std::size_t size = field.text.size();
+    const std::size_t start = std::min(field.selectionStart, size);
+    const std::size_t length = std::min(field.selectionLength, size - start);
+    if (length > 0) {
+        return {field.text.substr(0, start), field.text.substr(start + length)};
+    }
+    const std::size_t caret = std::min(field.cursor, size);
+    return {field.text.substr(0, caret), field.text.substr(caret)};
+}
+
+HexFieldState fieldOf(const Halves& halves) {
+    HexFieldState field;
+    field.text = halves.before + halves.after;
+    field.cursor = halves.before.size();
+    field.selectionStart = field.cursor;
+    return field;
+}
+
+// The field as it was, its positions inside its text.
+HexFieldState untouched(HexFieldState field) {
     const std::size_t size = field.text.size();
     field.cursor = std::min(field.cursor, size);
     field.selectionStart = std::min(field.selectionStart, size);
     field.selectionLength = std::min(field.selectionLength, size - field.selectionStart);
+    return field;
+}
+
+// After one typed character: a key that the filter drops changes nothing; backspace takes the
+// last unit before the caret; a digit joins the text before the caret while the field holds
+// fewer than four units.
+HexFieldState referenceKey(const HexFieldState& field, char32_t typed) {
     const std::optional<char32_t> key = referenceFilter(typed);
     if (!key) {
-        return field;
+        return untouched(field);
     }
-    if (field.selectionLength > 0) {
-        field.text.erase(field.selectionStart, field.selectionLength);
-        field.cursor = field.selectionStart;
-        field.selectionLength = 0;
-    }
+    Halves halves = halvesOf(field);
     if (*key == U'\b') {
-        if (field.cursor > 0) {
-            field.text.erase(--field.cursor, 1);
+        if (!halves.before.empty()) {
+            halves.before.pop_back();
         }
-    } else if (field.text.size() <= 3) {
-        field.text.insert(field.cursor++, 1, static_cast<char16_t>(*key));
+    } else if (halves.before.size() + halves.after.size() < 4) {
+        halves.before.push_back(static_cast<char16_t>(*key));
     }
-    field.selectionStart = field.cursor;
-    return field;
+    return fieldOf(halves);
+}
+
+// After a paste: its digits, as many as the four units leave room for, join the text before the
+// caret; a paste without a digit changes nothing.
+HexFieldState referencePaste(const HexFieldState& field, const std::u16string& pasted) {
+    std::u16string digits;
+    for (const char16_t unit : pasted) {
+        const std::optional<char32_t> key = referenceFilter(unit);
+        if (key && *key != U'\b') {
+            digits.push_back(static_cast<char16_t>(*key));
+        }
+    }
+    if (digits.empty()) {
+        return untouched(field);
+    }
+    Halves halves = halvesOf(field);
+    const std::size_t kept = halves.before.size() + halves.after.size();
+    halves.before += digits.substr(0, kept < 4 ? 4 - kept : 0);
+    return fieldOf(halves);
 }
 
 // After a key press or a paste, compared with the field before it.
@@ -136,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const char32_t typed = in.byte() < 32 ? in.bytes(4) : typedCharacter(in);
             const HexFieldState expected = referenceKey(field, typed);
             field = scandeck::hexFieldKeyPress(field, typed);
-            require(field.text == expected.text && field.cursor == expected.cursor);
+            require(field == expected);
             checkField(field, startedValid, before);
             const auto filtered = scandeck::FilterHexKey(typed);
             require(filtered == referenceFilter(typed));
@@ -161,7 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t i = 0; i < length; ++i) {
                 pasted.push_back(static_cast<char16_t>(typedCharacter(in)));
             }
+            const HexFieldState expected = referencePaste(field, pasted);
             field = scandeck::hexFieldPaste(field, pasted);
+            require(field == expected);
             checkField(field, startedValid, before);
             break;
         }

@@ -48,20 +48,21 @@ bool sameChannel(const AtaChannel& a, const AtaChannel& b) {
 Result<FileDescriptor> openCommandResource(HelperSystem& system, const AtaChannel& channel) {
     Result<std::string> path = commandResourcePath(channel);
     if (!path) {
-        return failure(path.error());
+        return path.failure();
     }
     // Not raising it is no reason to give up: a helper run by root opens the file as its owner.
     const Status raised = system.raiseOnly(Right::ReadAnyFile);
     Result<FileDescriptor> opened = system.openSysfsReadOnly(*path);
     const Status lowered = system.lowerRights();
     if (!opened) {
-        return failure(raised ? opened.error() : opened.error() + " (" + raised.error() + ")");
+        return failure(raised ? opened.error() : opened.error() + " (" + raised.error() + ")",
+                       opened.systemError());
     }
     if (!lowered) {
-        return failure(lowered.error());
+        return lowered.failure();
     }
     if (Status fits = checkCommandResource(opened->get(), channel); !fits) {
-        return failure(fits.error());
+        return fits.failure();
     }
     return std::move(opened).value();
 }
@@ -70,15 +71,15 @@ Result<FileDescriptor> openCommandResource(HelperSystem& system, const AtaChanne
 
 Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string& id) {
     if (Status lowered = system.lowerRights(); !lowered) {
-        return failure(lowered.error());
+        return lowered.failure();
     }
     Result<AtaChannel> found = system.checkChannel(id);
     if (!found) {
-        return failure(found.error());
+        return found.failure();
     }
     const AtaChannel& channel = *found;
     if (Status plausible = plausibleCommandBlock(channel); !plausible) {
-        return failure(plausible.error());
+        return plausible.failure();
     }
 
     ChannelAccess access;
@@ -87,7 +88,7 @@ Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string&
     const Status ports =
         raised ? system.takePorts(channel.command) : failure("ioperm: " + raised.error(), EPERM);
     if (Status lowered = system.lowerRights(); !lowered) {
-        return failure(lowered.error());
+        return lowered.failure();
     }
     const std::string noAccess =
         "no access to ports " + portRange(channel) + " of channel " + channel.id + ": ";
@@ -97,22 +98,23 @@ Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string&
         // A locked-down kernel refuses ioperm even with the capability.
         Result<FileDescriptor> resource = openCommandResource(system, channel);
         if (!resource) {
-            return failure(noAccess + ports.error() + "; " + resource.error());
+            return failure(noAccess + ports.error() + "; " + resource.error(),
+                           resource.systemError());
         }
         access.route = PortRoute::ResourceFile;
         access.resource = std::move(resource).value();
     } else {
-        return failure(noAccess + ports.error());
+        return failure(noAccess + ports.error(), ports.systemError());
     }
 
     if (Status dropped = system.dropAllRights(); !dropped) {
-        return failure(dropped.error());
+        return dropped.failure();
     }
     // The decision that counts is made with no right left.
     access.checkedAt = std::chrono::steady_clock::now();
     Result<AtaChannel> again = system.checkChannel(id);
     if (Status same = stillServedChannel(again, channel); !same) {
-        return failure(same.error());
+        return same.failure();
     }
     access.channel = std::move(again).value();
     return access;
@@ -120,7 +122,7 @@ Result<ChannelAccess> openChannelAccess(HelperSystem& system, const std::string&
 
 Status stillServedChannel(const Result<AtaChannel>& seen, const AtaChannel& served) {
     if (!seen) {
-        return failure(seen.error());
+        return seen.failure();
     }
     if (!sameChannel(*seen, served)) {
         return failure("channel " + served.id + " is no longer where the helper took it");

@@ -65,7 +65,7 @@ private:
         for (const char* driver : kLegacyDrivers) {
             const auto loaded = m_sysfs.exists(std::string("module/") + driver);
             if (!loaded) {
-                return Failure{loaded.error()};
+                return loaded.failure();
             }
             if (*loaded) {
                 return std::optional<std::string>(driver);
@@ -73,7 +73,7 @@ private:
         }
         const auto devices = m_sysfs.listFolder("bus/platform/devices");
         if (!devices) {
-            return Failure{devices.error()};
+            return devices.failure();
         }
         for (const char* driver : kLegacyDrivers) {
             for (const std::string& name : *devices) {
@@ -144,7 +144,7 @@ Result<std::vector<AtaChannel>> channelsOfFunction(const SysfsAccess& sysfs,
     }
     const auto header = readConfigHeader(sysfs, address);
     if (!header) {
-        return Failure{header.error()};
+        return header.failure();
     }
     const auto layout = controllerLayout(classCode, header->vendor, header->device);
     if (!layout) {
@@ -159,11 +159,11 @@ Result<std::vector<AtaChannel>> channelsOfFunction(const SysfsAccess& sysfs,
     }
     const auto bars = readBars(sysfs, address);
     if (!bars) {
-        return Failure{bars.error()};
+        return bars.failure();
     }
     const auto driver = readDriverName(sysfs, address);
     if (!driver) {
-        return Failure{driver.error()};
+        return driver.failure();
     }
     for (const ChannelSlot& slot : layout->slots) {
         AtaChannel channel = placeChannel(address, slot, *bars);
@@ -174,7 +174,7 @@ Result<std::vector<AtaChannel>> channelsOfFunction(const SysfsAccess& sysfs,
         if (channel.state == ChannelState::Free && isLegacyCommandBlock(channel.command)) {
             const auto owner = legacy.owner();
             if (!owner) {
-                return Failure{owner.error()};
+                return owner.failure();
             }
             if (owner->has_value()) {
                 channel.state = ChannelState::Driven;
@@ -244,7 +244,7 @@ Result<AtaChannel> checkDefaultChannel(const SysfsAccess& sysfs) {
 Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess& sysfs) {
     auto names = sysfs.listFolder(kPciDevicesFolder);
     if (!names) {
-        return Failure{names.error()};
+        return names.failure();
     }
     std::vector<std::string>& addresses = names.value();
     std::sort(addresses.begin(), addresses.end());
@@ -258,11 +258,11 @@ Result<std::vector<AtaChannel>> discoverChannels(const SysfsAccess& sysfs) {
         }
         const auto classCode = readClassCode(sysfs, address);
         if (!classCode) {
-            return Failure{classCode.error()};
+            return classCode.failure();
         }
         auto channels = channelsOfFunction(sysfs, address, *classCode, legacy);
         if (!channels) {
-            return Failure{channels.error()};
+            return channels.failure();
         }
         all.insert(all.end(), channels->begin(), channels->end());
     }
@@ -286,12 +286,12 @@ Result<AtaChannel> checkChannelFree(const SysfsAccess& sysfs, const std::string&
         if (present && !*present) {
             return failure("there is no PCI function " + address);
         }
-        return failure(cannotTell + classCode.error());
+        return failure(cannotTell + classCode.error(), classCode.systemError());
     }
     LegacyOwnerCheck legacy(sysfs);
     const auto channels = channelsOfFunction(sysfs, address, *classCode, legacy);
     if (!channels) {
-        return failure(cannotTell + channels.error());
+        return failure(cannotTell + channels.error(), channels.systemError());
     }
     if (channels->empty()) {
         return failure("PCI function " + address + " (class " + classCodeText(*classCode) +

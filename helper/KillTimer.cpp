@@ -9,7 +9,8 @@ namespace scandeck {
 namespace {
 
 Failure withError(const char* what) {
-    return failure(std::string(what) + ": " + std::strerror(errno));
+    const int error = errno;
+    return failure(std::string(what) + ": " + std::strerror(error), error);
 }
 
 } // namespace

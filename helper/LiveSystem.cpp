@@ -31,7 +31,8 @@ Result<FileDescriptor> LiveSystem::openSysfsReadOnly(const std::string& path) {
     const std::string full = std::string(kSysfsRoot) + "/" + path;
     const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        return failure(full + ": " + std::strerror(errno));
+        const int error = errno;
+        return failure(full + ": " + std::strerror(error), error);
     }
     return FileDescriptor(fd);
 }

@@ -85,7 +85,7 @@ Result<std::uint32_t> readClassCode(const SysfsAccess& sysfs, const std::string&
     const std::string path = functionFile(address, "class");
     const auto text = readTextFile(sysfs, path);
     if (!text) {
-        return Failure{text.error()};
+        return text.failure();
     }
     // "0x010180\n"
     const auto code = fixedHex(std::string_view(*text).substr(0, text->size() - 1), 6);
@@ -99,7 +99,7 @@ Result<PciConfigHeader> readConfigHeader(const SysfsAccess& sysfs, const std::st
     const std::string path = functionFile(address, "config");
     const auto bytes = sysfs.readFile(path, kConfigHeaderBytes);
     if (!bytes) {
-        return Failure{bytes.error()};
+        return bytes.failure();
     }
     if (bytes->size() < kConfigHeaderBytes) {
         return unparsable(sysfs, path,
@@ -122,7 +122,7 @@ Result<PciBars> readBars(const SysfsAccess& sysfs, const std::string& address) {
     const std::string path = functionFile(address, "resource");
     const auto text = readTextFile(sysfs, path);
     if (!text) {
-        return Failure{text.error()};
+        return text.failure();
     }
     PciBars bars;
     std::size_t lineStart = 0;

@@ -9,7 +9,8 @@ namespace scandeck {
 namespace {
 
 Failure withError(const std::string& what) {
-    return failure(what + ": " + std::strerror(errno));
+    const int error = errno;
+    return failure(what + ": " + std::strerror(error), error);
 }
 
 cap_value_t capabilityOf(Right right) {

@@ -11,7 +11,8 @@ namespace scandeck {
 namespace {
 
 Failure withError(const char* what) {
-    return failure(std::string(what) + ": " + std::strerror(errno));
+    const int error = errno;
+    return failure(std::string(what) + ": " + std::strerror(error), error);
 }
 
 // A closed standard stream would be taken by the next file opened, and answers or reasons

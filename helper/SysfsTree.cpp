@@ -14,7 +14,7 @@ namespace scandeck {
 namespace {
 
 Failure systemFailure(const std::string& what, const std::string& path, int error) {
-    return failure("cannot " + what + " " + path + ": " + std::strerror(error));
+    return failure("cannot " + what + " " + path + ": " + std::strerror(error), error);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace scandeck {
 Result<RecordFile> readRecordFile(const std::string& path) {
     const Result<FileHead> read = readFileHead(path, kMostPollFileBytes + 1);
     if (!read) {
-        return failure(path + ": " + read.error());
+        return failure(path + ": " + read.error(), read.systemError());
     }
     if (read->bytes.size() > kMostPollFileBytes) {
         return failure(path + ": larger than 1 GiB, too large for a record");
@@ -18,7 +18,7 @@ Result<RecordFile> readRecordFile(const std::string& path) {
                                 read->bytes.size());
     Result<std::vector<PolledLine>> polls = parsePollLines(text);
     if (!polls) {
-        return failure(path + ": " + polls.error());
+        return failure(path + ": " + polls.error(), polls.systemError());
     }
     return RecordFile{std::move(polls).value(), parseRecordNotes(text)};
 }

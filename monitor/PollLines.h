@@ -27,9 +27,16 @@ struct PolledLine {
 /// 0000" (Data four hexadecimal digits, the others two).
 std::string registerColumns(const RegisterRow& registers);
 
-/// Reads polls, one a line: an optional time (recordTimeText's form) and the eight register
-/// values in hexadecimal, Data up to four digits, the others up to two. Blank lines and text
-/// after '#' are ignored. Fails, naming the line, on any other line, and when there is no poll.
+/// The names of the register columns in registerColumns' order, as a record's header line
+/// writes them: "Status Head CylHigh CylLow SecNum SecCount Error Data".
+std::string registerColumnNames();
+
+/// Reads polls, one a line: an optional time (recordTimeText's form) and the register values
+/// in hexadecimal, Data up to four digits, the others up to two. The values are in the order of
+/// registerColumns, or in the order that the last record header line before them names ("#
+/// ScanDeck record: ...; time Status Head ..."), where a column of another name is skipped.
+/// Blank lines and text after '#' are ignored. Fails, naming the line, on any other line, on a
+/// header that does not name every register once, and when there is no poll.
 Result<std::vector<PolledLine>> parsePollLines(std::string_view text);
 
 } // namespace scandeck

@@ -9,8 +9,7 @@ namespace scandeck {
 
 std::string recordHeaderLine(const RecordHeader& header) {
     return "# ScanDeck record: " + header.source + ", interval " +
-           std::to_string(header.intervalMs) +
-           " ms; time Status Head CylHigh CylLow SecNum SecCount Error Data\n";
+           std::to_string(header.intervalMs) + " ms; time " + registerColumnNames() + "\n";
 }
 
 std::string recordPollLine(std::chrono::system_clock::time_point instant,
@@ -31,7 +30,7 @@ Status PollRecordWriter::append(const RegisterRow& registers, const RecordHeader
     }
     Result<std::string> text = begin(header);
     if (!text) {
-        return failure(text.error());
+        return text.failure();
     }
     return writeAll(std::move(text).value() + recordPollLine(m_clock(), registers));
 }
@@ -42,7 +41,7 @@ Status PollRecordWriter::appendNote(const std::string& note, const RecordHeader&
     }
     Result<std::string> text = begin(header);
     if (!text) {
-        return failure(text.error());
+        return text.failure();
     }
     return writeAll(std::move(text).value() + "# " + recordTimeText(localRecordTime(m_clock())) +
                     " " + note + "\n");
@@ -53,7 +52,7 @@ Result<std::string> PollRecordWriter::begin(const RecordHeader& header) {
         return std::string();
     }
     if (Status opened = open(); !opened) {
-        return failure(opened.error());
+        return opened.failure();
     }
     return recordHeaderLine(header);
 }

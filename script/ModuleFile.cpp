@@ -41,6 +41,11 @@ std::string notRegularReason(mode_t mode) {
     return "Not a regular file";
 }
 
+// The refusal of a file of `mode`; a folder's carries EISDIR, as a system call's would.
+Failure notRegularFailure(mode_t mode) {
+    return failure(notRegularReason(mode), S_ISDIR(mode) ? EISDIR : 0);
+}
+
 // Writes all of `bytes` at `offset`; a write that takes nothing counts as a full device.
 // Returns 0 or the errno of the failure.
 int writeAll(FileOperations& ops, int fd, const std::uint8_t* bytes, std::size_t count,
@@ -99,7 +104,7 @@ std::string baseNameOf(const std::string& path) {
 }
 
 Failure systemFailure(int error, const char* addition = "") {
-    return failure(systemReason(error) + addition);
+    return failure(systemReason(error) + addition, error);
 }
 
 // Why the target may not be written, or empty: `path` itself when it exists, and its folder,
@@ -164,7 +169,7 @@ Status writeInPlace(FileOperations& ops, const std::string& path,
         return systemFailure(errno);
     }
     if (!S_ISREG(opened.st_mode)) {
-        return failure(notRegularReason(opened.st_mode));
+        return notRegularFailure(opened.st_mode);
     }
     struct statfs openedFileSystem {};
     if (ops.statOpenFileSystem(fd.get(), openedFileSystem) != 0) {
@@ -306,7 +311,7 @@ Result<FileHead> readFileHead(const std::string& path, std::size_t maxBytes) {
         return systemFailure(errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return failure(notRegularReason(info.st_mode));
+        return notRegularFailure(info.st_mode);
     }
     FileHead head;
     while (head.bytes.size() < maxBytes) {
@@ -346,12 +351,12 @@ Status writeFileSafely(const std::string& path, const std::vector<std::uint8_t>&
     Result<std::string> resolved =
         exists ? resolveSaveTarget(path, ops) : resolveSaveTarget(folderOf(path), ops);
     if (!resolved) {
-        return failure(resolved.error());
+        return resolved.failure();
     }
     const std::string target =
         exists ? std::move(resolved).value() : *resolved + "/" + baseNameOf(path);
     if (exists && !S_ISREG(info.st_mode)) {
-        return failure(notRegularReason(info.st_mode));
+        return notRegularFailure(info.st_mode);
     }
     if (std::string reason = kernelTargetReason(ops, target, exists); !reason.empty()) {
         return failure(std::move(reason));

@@ -41,7 +41,7 @@ Failure lastErrorFailure(const char* addition = "") {
 }
 
 Failure errnoFailure(int error) {
-    return failure(std::strerror(error));
+    return failure(std::strerror(error), error);
 }
 
 bool isSeparator(wchar_t c) {

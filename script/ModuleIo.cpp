@@ -55,7 +55,7 @@ Result<LoadOutcome> LoadScriptFromModule(const std::uint8_t* data, std::size_t s
                                          const DescribeFn& describe) {
     Result<ModuleScript> script = readModuleScript(ModuleImage(data, size), describe);
     if (!script) {
-        return failure(script.error());
+        return script.failure();
     }
     // A file that brings no row would only cost the user the script being edited.
     if (script->rows.empty()) {

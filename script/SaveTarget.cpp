@@ -35,7 +35,7 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 Failure systemFailure(int error) {
-    return failure(std::strerror(error));
+    return failure(std::strerror(error), error);
 }
 
 // The kernel's rule for a link in `folder`: followed unless the folder is sticky and

@@ -79,7 +79,7 @@ status=0
 traced "$work/run.log" "$@" || status=$?
 found=$(findings "$work/run.log")
 if [[ -n $found ]]; then
-    echo "$found" | head -n 20 >&2
+    head -n 20 <<<"$found" >&2
     fail "a scandeck-ports process read sysfs or asked for port access outside the emulated machines"
 fi
 echo "watch-helper: no scandeck-ports process read sysfs or asked for port access"

@@ -43,25 +43,6 @@ Bytes moduleWithoutTerminator(std::size_t sectors) {
     return module.bytes();
 }
 
-Bytes signatureThen(const std::string& rest) {
-    Bytes bytes{0xAA, 0x55, 0x1A, 0x00};
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    return bytes;
-}
-
-/// Lets the file that the user picked vanish before the window reads it, when asked to.
-class VanishingFileChooser : public FakeFileChooser {
-public:
-    QString chooseOpenFile(QWidget* parent, const QString& filter) override {
-        QString name = FakeFileChooser::chooseOpenFile(parent, filter);
-        if (vanish) {
-            QFile::remove(name);
-        }
-        return name;
-    }
-    bool vanish = false;
-};
-
 /// Limits the size of files this process writes, as a disk that fills up would; a write past
 /// the limit fails with EFBIG instead of stopping the process.
 class FileSizeLimit {
@@ -109,37 +90,6 @@ protected:
 };
 
 } // namespace
-
-// Too short for the signature, not a module, or a header without one whole entry: refused
-// with the message; the list, header and version stay those of the last good load.
-TEST_F(BadInputTest, FilesWithoutSignatureOrWholeEntryAreRefused) {
-    startFromTheGoodModule();
-    const Bytes good = goodModule();
-    const std::vector<Bytes> cases = {
-        {},
-        {0xAA},
-        {0xAA, 0x55, 0x1A},
-        {0xAA, 0x55, 0x1A, 0x01},
-        signatureThen(""),
-        signatureThen(std::string("\x02\x00VER1234", 9)),
-        signatureThen(std::string("\x02\x00VER12345", 10)),
-        Bytes(good.begin(), good.begin() + 29), // one byte short of the first entry
-    };
-    for (const Bytes& bytes : cases) {
-        SCOPED_TRACE(bytes.size());
-        boxes->messages.clear();
-        const QString path = dataFile(QStringLiteral("short.bin"), bytes);
-        loadFile(path);
-        EXPECT_EQ(boxes->messages,
-                  std::vector<QString>{QStringLiteral("List of tests is corrupted!")});
-        EXPECT_TRUE(boxes->errors.empty());
-        EXPECT_EQ(table().rowCount(), 4);
-        EXPECT_EQ(table().selectedIndex(), 0);
-        EXPECT_EQ(window().moduleHeader(), kGoodHeader);
-        EXPECT_EQ(versionShown(), QStringLiteral("01234567"));
-        EXPECT_EQ(lastLogMessage(), QStringLiteral("Reading script from file -> ") + path);
-    }
-}
 
 // A file with the signature keeps the entries it holds in full.
 TEST_F(BadInputTest, ModulesThatEndEarlyKeepWhatTheyHoldInFull) {
@@ -196,44 +146,6 @@ TEST_F(BadInputTest, ModulesWithoutTerminatorEndWithTheirDataOrTheScansBound) {
     EXPECT_EQ(table().subText(495, 0), "02EF");
     EXPECT_EQ(table().row(495).caption, "1EF");
     EXPECT_EQ(window().moduleHeader()[2], 496);
-}
-
-// What is no regular file, or is gone by the time it is read, is reported with its name and
-// the reason; the list, header and version stay as they were and nothing blocks.
-TEST_F(BadInputTest, WhatCannotBeReadIsReportedAndChangesNothing) {
-    auto chooser = std::make_shared<VanishingFileChooser>();
-    files = chooser;
-    services.files = chooser;
-    startFromTheGoodModule();
-    const QString fifo = dataPath(QStringLiteral("pipe.bin"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    struct Case {
-        const char* name;
-        QString path;
-        bool vanish;
-        QString reason;
-    };
-    const std::vector<Case> cases = {
-        {"FIFO without writer", fifo, false,
-         QStringLiteral("Is a named pipe, not a regular file.")},
-        {"endless device", QStringLiteral("/dev/zero"), false,
-         QStringLiteral("Is a device, not a regular file.")},
-        {"vanished after the dialog", dataFile(QStringLiteral("gone.bin"), goodModule()), true,
-         QStringLiteral("No such file or directory.")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        boxes->errors.clear();
-        chooser->vanish = c.vanish;
-        loadFile(c.path);
-        ASSERT_EQ(boxes->errors.size(), 1U);
-        EXPECT_EQ(boxes->errors[0].toStdString(),
-                  ("Cannot read the file " + c.path + ": " + c.reason).toStdString());
-        EXPECT_EQ(table().rowCount(), 4);
-        EXPECT_EQ(window().moduleHeader(), kGoodHeader);
-        EXPECT_EQ(versionShown(), QStringLiteral("01234567"));
-        EXPECT_EQ(lastLogMessage(), QStringLiteral("Reading script from file -> ") + c.path);
-    }
 }
 
 // Names are taken as they are: non-ASCII letters and markup reach the file system, the log

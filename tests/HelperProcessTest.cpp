@@ -151,7 +151,7 @@ TEST(HelperProcess, TheKillTimerEndsTheProcessAtItsMomentEvenWhenStopped) {
     const std::vector<Case> cases = {
         {"stopped before the moment",
          [](scandeck::KillTimer& timer) {
-             (void)timer.armAt(Clock::now() + 200ms);
+             (void)timer.armAt(Clock::now() + 1s);
              ::raise(SIGSTOP);
          },
          true, SIGKILL},
@@ -169,9 +169,9 @@ TEST(HelperProcess, TheKillTimerEndsTheProcessAtItsMomentEvenWhenStopped) {
          false, SIGKILL},
         {"armed again for later",
          [](scandeck::KillTimer& timer) {
-             (void)timer.armAt(Clock::now() + 300ms);
+             (void)timer.armAt(Clock::now() + 1s);
              (void)timer.armAt(Clock::now() + 60s);
-             ::usleep(600000);
+             ::usleep(1300000);
          },
          false, 0},
     };

@@ -179,16 +179,19 @@ TEST(WriteFileSafely, FailsWithTheSystemsReasonAndLeavesNothingBehind) {
     struct Case {
         std::string path;
         std::string reason;
+        int systemError;
     };
     const std::vector<Case> cases = {
-        {folder.file("no-such-folder/m.bin"), std::strerror(ENOENT)},
-        {folder.file("dir.bin"), std::strerror(EISDIR)},
+        {folder.file("no-such-folder/m.bin"), std::strerror(ENOENT), ENOENT},
+        {folder.file("dir.bin"), std::strerror(EISDIR), EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const auto written = writeFileSafely(c.path, pattern(4096, 2));
         EXPECT_FALSE(written.ok());
         EXPECT_EQ(written.error(), c.reason);
+        // The failure keeps the system's error number for a caller that acts on it.
+        EXPECT_EQ(written.systemError(), c.systemError);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"dir.bin"});
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("dir.bin")));

@@ -165,10 +165,33 @@ std::string ModuleFilesWindowTest::editorState() {
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
-// A file picked by mistake costs nothing: the edited script, its marks and selection, the
-// version shown, the header of the last load and the tooltips stay, and a save afterwards
-// writes the edited rows.
+/// Lets the file that the user picked vanish before the window reads it, when asked to.
+class VanishingFileChooser : public FakeFileChooser {
+public:
+    QString chooseOpenFile(QWidget* parent, const QString& filter) override {
+        QString name = FakeFileChooser::chooseOpenFile(parent, filter);
+        if (vanish) {
+            QFile::remove(name);
+        }
+        return name;
+    }
+    bool vanish = false;
+};
+
+std::vector<std::uint8_t> signatureThen(const std::string& rest) {
+    std::vector<std::uint8_t> bytes{0xAA, 0x55, 0x1A, 0x00};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// A file picked by mistake costs nothing, whether it is no module, too short for one entry, or
+// cannot be read: the edited script, its marks and selection, the version shown, the header of
+// the last load and the tooltips stay, the box says why, and a save afterwards writes the
+// edited rows. Names are shown as they are, markup and all; the boxes show plain text.
 TEST_F(ModuleFilesWindowTest, RefusedFileLeavesTheEditedScriptAsItWas) {
+    auto chooser = std::make_shared<VanishingFileChooser>();
+    files = chooser;
+    services.files = chooser;
     writeCatalogue("[SELFSCAN TESTS]\n0010=Read scan\n00F5=No operation\n");
     loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
     table().setSelectedIndex(0);
@@ -188,11 +211,13 @@ TEST_F(ModuleFilesWindowTest, RefusedFileLeavesTheEditedScriptAsItWas) {
     other.setVersion({'N', 'E', 'W', 'V', 'E', 'R', 'S', 'N'}).setScript(2);
     std::vector<std::uint8_t> noWholeEntry = other.bytes();
     noWholeEntry.resize(29); // the header and all but the last byte of the first entry
+    const std::vector<std::uint8_t> good = moduleBytes();
     struct Case {
         const char* name;
         QString path;
-        QString message; // the message box
-        QString error;   // or the error box
+        QString message;     // the message box
+        QString error;       // or the error box
+        bool vanish = false; // the file goes between the dialog and the read
     };
     const QString corrupted = QStringLiteral("List of tests is corrupted!");
     const std::vector<Case> cases = {
@@ -219,11 +244,43 @@ TEST_F(ModuleFilesWindowTest, RefusedFileLeavesTheEditedScriptAsItWas) {
          fifo,
          {},
          QStringLiteral("Cannot read the file %1: Is a named pipe, not a regular file.")},
+        {"one byte", dataFile(QStringLiteral("1.bin"), {0xAA}), corrupted, {}},
+        {"three bytes", dataFile(QStringLiteral("3.bin"), {0xAA, 0x55, 0x1A}), corrupted, {}},
+        {"wrong fourth byte",
+         dataFile(QStringLiteral("4.bin"), {0xAA, 0x55, 0x1A, 0x01}),
+         corrupted,
+         {}},
+        {"version cut short",
+         dataFile(QStringLiteral("v9.bin"), signatureThen(std::string("\x02\x00VER1234", 9))),
+         corrupted,
+         {}},
+        {"version and no entry",
+         dataFile(QStringLiteral("v10.bin"), signatureThen(std::string("\x02\x00VER12345", 10))),
+         corrupted,
+         {}},
+        {"one byte short of the first entry",
+         dataFile(QStringLiteral("29.bin"), {good.begin(), good.begin() + 29}),
+         corrupted,
+         {}},
+        {"missing, with markup in its name",
+         dataPath(QStringLiteral("<b>x<i>.bin")),
+         {},
+         QStringLiteral("Cannot read the file %1: No such file or directory.")},
+        {"endless device",
+         QStringLiteral("/dev/zero"),
+         {},
+         QStringLiteral("Cannot read the file %1: Is a device, not a regular file.")},
+        {"vanished after the dialog",
+         dataFile(QStringLiteral("vanishing.bin"), good),
+         {},
+         QStringLiteral("Cannot read the file %1: No such file or directory."),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes->messages.clear();
         boxes->errors.clear();
+        chooser->vanish = c.vanish;
         loadFile(c.path);
         EXPECT_EQ(editorState(), before);
         EXPECT_EQ(boxes->messages,
@@ -260,33 +317,6 @@ TEST_F(ModuleFilesWindowTest, GoodFileAfterARefusedOneLoadsInFull) {
     EXPECT_EQ(versionShown(), QStringLiteral("OTHER"));
     EXPECT_EQ(window().moduleHeader()[2], 2);
     EXPECT_EQ(cpuType()->toolTip(), QStringLiteral("Checksums: Poker/Ardent in 8 of 8 sectors"));
-}
-
-// The name is shown as it is, markup and all; the boxes themselves show plain text.
-TEST_F(ModuleFilesWindowTest, UnreadableFileIsReportedAndChangesNothing) {
-    loadFile(dataFile(QStringLiteral("good.bin"), moduleBytes()));
-    const scandeck::ModuleHeader header = window().moduleHeader();
-    enableLogging();
-    struct Case {
-        QString path;
-        QString reason;
-    };
-    const std::vector<Case> cases = {
-        {dataPath(QStringLiteral("<b>x<i>.bin")), QStringLiteral("No such file or directory.")},
-        {dataFolder(), QStringLiteral("Is a directory.")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        boxes->errors.clear();
-        loadFile(c.path);
-        ASSERT_EQ(boxes->errors.size(), 1U);
-        EXPECT_EQ(boxes->errors[0], QStringLiteral("Cannot read the file ") + c.path +
-                                        QStringLiteral(": ") + c.reason);
-        EXPECT_EQ(table().rowCount(), 4);
-        EXPECT_EQ(window().moduleHeader(), header);
-        EXPECT_EQ(versionShown(), QStringLiteral("01234567"));
-        EXPECT_EQ(logMessages().last(), QStringLiteral("Reading script from file -> ") + c.path);
-    }
 }
 
 TEST_F(ModuleFilesWindowTest, ToFileWithoutASelectedRowDoesNothing) {

@@ -126,6 +126,25 @@ TEST(PollLines, ReadRecordsAndScenariosAlike) {
     EXPECT_EQ((*lines)[2].time->epochMs - (*lines)[0].time->epochMs, 1001);
 }
 
+// A record's header names its columns: another order reads the same registers, and a column
+// that a later version adds is skipped.
+TEST(PollLines, TakeTheColumnsFromTheRecordsHeader) {
+    const auto lines = scandeck::parsePollLines(
+        "# ScanDeck record: channel 0x170, interval 1000 ms; time Data Error SecCount Temp "
+        "SecNum CylLow CylHigh Head Status\n"
+        "2025-03-14T13:05:09.123+01:00 BEEF 04 7F x1 56 34 12 A0 10\n"
+        "# ScanDeck record: channel 0x170, interval 1000 ms; time " +
+        scandeck::registerColumnNames() +
+        "\n"
+        "2025-03-14T13:05:10.123+01:00 10 A0 12 34 56 7F 04 BEEF\n");
+    ASSERT_TRUE(lines.ok()) << lines.error();
+    ASSERT_EQ(lines->size(), 2u);
+    EXPECT_EQ(scandeck::registerColumns((*lines)[0].registers), "10 A0 12 34 56 7F 04 BEEF");
+    EXPECT_EQ((*lines)[1].registers, (*lines)[0].registers);
+    EXPECT_EQ(scandeck::registerColumnNames(),
+              "Status Head CylHigh CylLow SecNum SecCount Error Data");
+}
+
 TEST(PollLines, NameTheLineThatIsNoPoll) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"2025-03-14T13:05:09.123+01:00 50 00 00 00 00 00 00\n",
@@ -136,6 +155,13 @@ TEST(PollLines, NameTheLineThatIsNoPoll) {
          "line 1: expected 8 values, found 9"},
         {"2025-03-14T13:05:09.123 50 00 00 00 00 00 00 12345\n",
          "line 1: '12345' is not a hexadecimal register value"},
+        {"# ScanDeck record: x; time Status Head CylHigh CylLow SecNum SecCount Error\n",
+         "line 1: the header names no column 'Data'"},
+        {"# ScanDeck record: x; time Status Head Head CylLow SecNum SecCount Error Data\n",
+         "line 1: the header names the column 'Head' twice"},
+        {"# ScanDeck record: x; time Status Head CylHigh CylLow SecNum SecCount Error Data Temp\n"
+         "\n2025-03-14T13:05:09.123 50 00 00 00 00 00 00 0000\n",
+         "line 3: expected 9 values after the time, found 8"},
     };
     for (const auto& [text, message] : cases) {
         const auto lines = scandeck::parsePollLines(text);

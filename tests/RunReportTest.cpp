@@ -136,6 +136,15 @@ TEST(RunReport, ListsTheGapsOfMonitoringWithWhoSwitched) {
     EXPECT_FALSE(report.gaps[2].on.has_value());
     EXPECT_FALSE(report.gaps[2].editorClosed) << "the record ends while it is off";
 
+    const RunReport endedWhileOff = analysed(
+        recordText({{0x50}, {0x10, 0}, {0x50}}, {{2, "Monitoring switched off by Edit", 1500},
+                                                 {2, "Monitoring switched on by the user", 1800}}));
+    EXPECT_NE(reportText(endedWhileOff, "run.txt", {})
+                  .find("end not seen, Status 50 at the last poll, 2025-03-14 09:00:02.000, ran at "
+                        "least 0:00:01.000\n"),
+              std::string::npos)
+        << reportText(endedWhileOff, "run.txt", {});
+
     EXPECT_NE(reportText(report, "run.txt", {})
                   .find("Monitoring switched off:\n"
                         "  2025-03-14 09:00:00.500 to 2025-03-14 09:00:00.700 (0:00:00.200), off "

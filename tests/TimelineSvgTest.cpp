@@ -119,6 +119,23 @@ TEST(TimelineSvg, HasOneLanePerStepThatRanAndTheNamesOfTheModule) {
     EXPECT_EQ(read.rectsByGroup.at("lane"), 5) << "00 and 02 twice each, 09 once";
 }
 
+TEST(TimelineSvg, ShadesTheTimesInWhichMonitoringWasOff) {
+    using testing_records::Note;
+    const std::vector<Poll> polls = {{0x50}, {0x10, 0}, {0x10, 1}, {0x10, 1}, {0x50}};
+    const ReadTimeline without = readTimeline(runTimelineSvg(analysed(recordText(polls)), "r", {}));
+    EXPECT_EQ(without.rectsByGroup.count("gaps"), 0u);
+    EXPECT_EQ(std::count(without.texts.begin(), without.texts.end(), "Monitoring off"), 0);
+
+    const ReadTimeline with = readTimeline(runTimelineSvg(
+        analysed(recordText(polls, {{2, "Monitoring switched off by Edit", 1200},
+                                    {2, "Monitoring switched on by the user", 1900},
+                                    {5, "Monitoring switched off by the user", 4500}})),
+        "r", {}));
+    ASSERT_TRUE(with.error.isEmpty()) << with.error.toStdString();
+    EXPECT_EQ(with.rectsByGroup.at("gaps"), 2) << "one switched on again, one not";
+    EXPECT_EQ(std::count(with.texts.begin(), with.texts.end(), "Monitoring off"), 1);
+}
+
 TEST(TimelineSvg, AHundredThousandPollsStayWithinALanesPixels) {
     // The worst a record can do: the step changes at every poll and the status and the Error
     // register at most of them.

@@ -5,7 +5,11 @@
 #include "QtMessageBoxes.h"
 #include "ScanDeckResources.h"
 #include "Services.h"
+#include "TempFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,14 +26,54 @@ public:
     std::vector<QString> errors;
 };
 
-// The icon is compiled in as pixels made at build time: it must be the picture, whole.
-TEST(ScanDeckIconTest, IsTheResourcesPicture) {
+// The desktop theme as the tests set it, put back afterwards.
+class IconTheme : public ::testing::Test {
+protected:
+    ~IconTheme() override {
+        QIcon::setThemeSearchPaths(m_searchPaths);
+        QIcon::setThemeName(m_name);
+    }
+    // A theme of one 32-pixel "scandeck" icon of one colour, in `folder`.
+    static void makeTheme(const QString& folder) {
+        QDir(folder).mkpath(QStringLiteral("test/32x32/apps"));
+        QFile index(folder + QStringLiteral("/test/index.theme"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=test\nDirectories=32x32/apps\n\n"
+                    "[32x32/apps]\nSize=32\nType=Fixed\n");
+        index.close();
+        QImage red(32, 32, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(folder + QStringLiteral("/test/32x32/apps/scandeck.png")));
+    }
+
+private:
+    QStringList m_searchPaths = QIcon::themeSearchPaths();
+    QString m_name = QIcon::themeName();
+};
+
+// Where the desktop theme has no icon of ours, the icon is the picture compiled in, whole.
+TEST_F(IconTheme, WithoutTheThemesIconItIsTheBundledPicture) {
+    const testing_files::TempFolder empty;
+    QIcon::setThemeSearchPaths({QString::fromStdString(empty.path().string())});
+    QIcon::setThemeName(QStringLiteral("none"));
     const QIcon icon = scanDeckIcon();
     const QImage picture(QStringLiteral(SCANDECK_RESOURCES_DIR "/scandeck.png"));
     ASSERT_FALSE(picture.isNull());
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.availableSizes(), QList<QSize>{picture.size()});
     EXPECT_EQ(icon.pixmap(picture.size()).toImage().convertToFormat(picture.format()), picture);
+}
+
+// The package installs the icon into the theme: the theme's own then wins.
+TEST_F(IconTheme, TheThemesIconComesFirst) {
+    const testing_files::TempFolder folder;
+    const QString root = QString::fromStdString(folder.path().string());
+    makeTheme(root);
+    QIcon::setThemeSearchPaths({root});
+    QIcon::setThemeName(QStringLiteral("test"));
+    const QIcon icon = scanDeckIcon();
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+    EXPECT_EQ(icon.pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::red));
 }
 
 TEST(ErrorBoxTest, AddsAFullStopOnlyAfterALetterOrDigit) {

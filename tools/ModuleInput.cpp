@@ -9,7 +9,7 @@
 scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
     const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(path, maxBytes);
     if (!read) {
-        return scandeck::failure(path + ": " + read.error());
+        return scandeck::failure(path + ": " + read.error(), read.systemError());
     }
     ModuleFileHead head{scandeck::ModuleImage(read->bytes), read->fileSize};
     if (!head.image.hasSignature()) {

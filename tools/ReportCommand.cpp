@@ -23,7 +23,7 @@ scandeck::Result<RunReport> readRecord(const std::string& path) {
     scandeck::RecordFile& read = record.value();
     scandeck::Result<RunReport> report = analyseRecord(std::move(read.polls), read.notes);
     if (!report) {
-        return scandeck::failure(path + ": " + report.error());
+        return scandeck::failure(path + ": " + report.error(), report.systemError());
     }
     return report;
 }
@@ -46,7 +46,7 @@ scandeck::Result<StepNames> readStepNames(const ToolArguments& args) {
         const scandeck::Result<scandeck::FileHead> probe =
             scandeck::readFileHead(*args.catalogue, 1);
         if (!probe) {
-            return scandeck::failure(*args.catalogue + ": " + probe.error());
+            return scandeck::failure(*args.catalogue + ": " + probe.error(), probe.systemError());
         }
         catalogue = std::make_unique<scandeck::TestCatalogue>(*args.catalogue);
         describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
@@ -54,7 +54,7 @@ scandeck::Result<StepNames> readStepNames(const ToolArguments& args) {
     const scandeck::Result<scandeck::ModuleScript> script =
         scandeck::readModuleScript(module->image, describe);
     if (!script) {
-        return scandeck::failure(*args.module + ": " + script.error());
+        return scandeck::failure(*args.module + ": " + script.error(), script.systemError());
     }
     names.fromModule = true;
     for (const scandeck::ScriptRow& row : script->rows) {

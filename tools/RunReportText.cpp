@@ -4,6 +4,7 @@
 #include "JsonText.h"
 #include "RegisterBits.h"
 #include "RunAnalysis.h"
+#include "StatusByte.h"
 #include "WordText.h"
 
 #include <algorithm>
@@ -53,8 +54,15 @@ std::string endText(const RunReport& report, const SelfScan& scan) {
     if (scan.editorClosed) {
         return "still running when the editor was closed, " + when;
     }
-    return scan.endPoll + 1 == report.polls.size() ? "still running at the last poll, " + when
-                                                   : "not ended when the next one started, " + when;
+    if (scan.endPoll + 1 != report.polls.size()) {
+        return "not ended when the next one started, " + when;
+    }
+    // The end can pass unseen: through a busy poll, or while monitoring was off.
+    const auto last = static_cast<std::uint8_t>(
+        report.polls[scan.endPoll].registers[scandeck::taskfile::kStatus] & 0xFFu);
+    return last == scandeck::kStatusRunning ? "still running at the last poll, " + when
+                                            : "end not seen, Status " + scandeck::byteToText(last) +
+                                                  " at the last poll, " + when;
 }
 
 // Cut off by the record's first or last poll or by the editor's end, the run may have lasted

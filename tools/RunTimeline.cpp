@@ -31,6 +31,7 @@ constexpr const char* kStepColour = "#3e6fb0";
 constexpr const char* kErrorColour = "#d64545";
 constexpr const char* kStartColour = "#147d3f";
 constexpr const char* kEndColour = "#b42318";
+constexpr const char* kGapColour = "#8e7cc3";
 
 enum class StatusKind { Running, Ready, Busy, Other };
 
@@ -311,6 +312,9 @@ void drawLegend(SvgWriter& svg, const RunReport& report, const std::string& titl
     legendItem(svg, legendX, 82, kStepColour, "Step running", false);
     legendItem(svg, legendX, 82, kStartColour, "Self-scan start (ready to 10)", true);
     legendItem(svg, legendX, 82, kEndColour, "Self-scan end (10 to ready)", true);
+    if (!report.gaps.empty()) {
+        legendItem(svg, legendX, 82, kGapColour, "Monitoring off", false);
+    }
 }
 
 // The tick that puts at most ten ticks on a span of `spanMs`.
@@ -476,6 +480,31 @@ void drawMarks(SvgWriter& svg, const TimelineContent& content, const TimelineLay
     svg.end();
 }
 
+// The times in which monitoring was off, shaded across every lane; one that was not switched on
+// again reaches the record's last poll.
+void drawGaps(SvgWriter& svg, const RunReport& report, const Scale& scale,
+              const TimelineLayout& layout) {
+    if (report.gaps.empty()) {
+        return;
+    }
+    const std::int64_t first = report.times.front();
+    const std::int64_t last = report.times.back();
+    Spans spans;
+    for (const MonitoringGap& gap : report.gaps) {
+        const std::int64_t off = std::clamp(gap.off.epochMs, first, last);
+        const std::int64_t on = gap.on ? std::clamp(gap.on->epochMs, off, last) : last;
+        spans.add(scale.x(off), scale.x(on));
+    }
+    svg.start("g", {{"class", "gaps"}, {"fill", kGapColour}, {"fill-opacity", "0.3"}});
+    for (const Spans::Span& span : spans.spans()) {
+        svg.empty("rect", {{"x", svgNumber(span.x0)},
+                           {"y", svgNumber(layout.statusTop)},
+                           {"width", svgNumber(span.x1 - span.x0)},
+                           {"height", svgNumber(layout.lanesBottom - layout.statusTop)}});
+    }
+    svg.end();
+}
+
 // The status lane's frame, over its spans and the marks.
 void drawStatusFrame(SvgWriter& svg, const TimelineLayout& layout) {
     svg.empty("rect", {{"x", svgNumber(kPlotLeft)},
@@ -510,6 +539,7 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
     drawErrorLane(svg, content, layout);
     drawStepLanes(svg, report, content, layout, names);
     drawMarks(svg, content, layout);
+    drawGaps(svg, report, scale, layout);
     drawStatusFrame(svg, layout);
     svg.end();
     return svg.finish();

@@ -4,33 +4,30 @@
 #include <utility>
 
 CatalogueWatch::CatalogueWatch(const QString& path, std::function<void()> changed, QObject* parent)
-    : QObject(parent), m_path(path), m_changed(std::move(changed)) {
-    m_watcher.addPath(QFileInfo(path).absolutePath());
-    watchFile();
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CatalogueWatch::fileChanged);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &CatalogueWatch::folderChanged);
+    : QObject(parent), m_path(path), m_changed(std::move(changed)), m_stamp(stampNow()) {
+    connect(&m_timer, &QTimer::timeout, this, &CatalogueWatch::look);
+    m_timer.start(kIntervalMs);
 }
 
-void CatalogueWatch::fileChanged() {
-    watchFile();
+void CatalogueWatch::look() {
+    const Stamp now = stampNow();
+    if (now == m_stamp) {
+        return;
+    }
+    m_stamp = now;
     m_changed();
 }
 
-void CatalogueWatch::folderChanged() {
-    const bool wasWatched = m_watcher.files().contains(m_path);
-    const bool existed = m_existed;
-    watchFile();
-    // A file replaced by another under its name ends its watch; other files of the folder
-    // do not matter.
-    if (existed != m_existed || (!wasWatched && m_existed)) {
-        m_changed();
-    }
+bool CatalogueWatch::Stamp::operator==(const Stamp& other) const {
+    return exists == other.exists && size == other.size && modified == other.modified &&
+           statusChanged == other.statusChanged;
 }
 
-void CatalogueWatch::watchFile() {
-    m_existed = QFileInfo::exists(m_path);
-    if (m_existed && !m_watcher.files().contains(m_path)) {
-        m_watcher.addPath(m_path);
+CatalogueWatch::Stamp CatalogueWatch::stampNow() const {
+    const QFileInfo file(m_path);
+    if (!file.exists()) {
+        return {};
     }
+    // A file replaced under its name has a status change time of its own.
+    return {true, file.size(), file.lastModified(), file.metadataChangeTime()};
 }

@@ -1,28 +1,39 @@
 #pragma once
 
-#include <QFileSystemWatcher>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
-/// Tells when the catalogue file changes: written in place, replaced (as editors save), created
-/// or removed. The file's folder is watched too, since a watch on a file ends when the file is
-/// replaced or removed; the file is watched again as soon as it is back.
+/// Tells when the catalogue file changes: written in place, replaced (as editors save), made or
+/// removed. It looks at the file's size and times once a second: a look costs one stat call,
+/// and, unlike a file system watch, it costs nothing at start-up and sees a file replaced under
+/// its name as any other change.
 class CatalogueWatch : public QObject {
 public:
-    /// Watches the file at `path`; `changed` runs after each change.
+    /// How often the file is looked at.
+    static constexpr int kIntervalMs = 1000;
+
+    /// Watches the file at `path`; `changed` runs after each change that a look finds.
     CatalogueWatch(const QString& path, std::function<void()> changed, QObject* parent);
 
+    /// Looks at the file now, as the timer does.
+    void look();
+
 private:
-    void fileChanged();
-    void folderChanged();
-    /// Watches the file again when it is there and not watched.
-    void watchFile();
+    /// What tells one state of the file from another.
+    struct Stamp {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        QDateTime statusChanged;
+        bool operator==(const Stamp& other) const;
+    };
+    Stamp stampNow() const;
 
     QString m_path;
     std::function<void()> m_changed;
-    QFileSystemWatcher m_watcher;
-    /// Whether the file was there at the last look, so that a change of the folder that does
-    /// not touch the file is no change.
-    bool m_existed = false;
+    QTimer m_timer;
+    Stamp m_stamp;
 };

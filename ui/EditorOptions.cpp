@@ -151,7 +151,7 @@ scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments)
                                      " is given more than once");
         }
         if (const scandeck::Status taken = entry.take(values.front(), options); !taken) {
-            return scandeck::failure(taken.error());
+            return taken.failure();
         }
     }
     if (!options.simulate.isEmpty() && !options.channel.empty()) {

@@ -65,7 +65,7 @@ std::string HelperChannels::chosenChannel() const {
 scandeck::Status HelperChannels::chooseChannel(const std::string& id) {
     auto command = scandeck::portHelperCommand(m_helperPath, id);
     if (!command) {
-        return scandeck::failure(command.error());
+        return command.failure();
     }
     m_port->setHelperCommand(std::move(command).value());
     m_chosen = id;

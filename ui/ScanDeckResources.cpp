@@ -1,9 +1,5 @@
 #include "ScanDeckResources.h"
 
-#include "IconPixels.h"
-
-#include <QImage>
-#include <QPixmap>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,10 +18,6 @@ void initScanDeckResources() {
 }
 
 QIcon scanDeckIcon() {
-    const IconPixels& icon = kScanDeckIconPixels;
-    const QImage pixels(reinterpret_cast<const uchar*>(icon.argb), icon.width, icon.height,
-                        static_cast<qsizetype>(icon.width) *
-                            static_cast<qsizetype>(sizeof *icon.argb),
-                        QImage::Format_ARGB32_Premultiplied);
-    return QIcon(QPixmap::fromImage(pixels));
+    return QIcon::fromTheme(QStringLiteral("scandeck"),
+                            QIcon(QStringLiteral(":/images/scandeck.png")));
 }

@@ -6,5 +6,6 @@
 /// (needed once, before use).
 void initScanDeckResources();
 
-/// The application's icon, compiled in as pixels: showing it decodes no picture.
+/// The application's icon: the desktop theme's "scandeck", as the package installs it, or the
+/// picture compiled into the ui library where the theme has none.
 QIcon scanDeckIcon();

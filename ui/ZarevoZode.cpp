@@ -5,6 +5,7 @@
 #include "CatalogueWatch.h"
 #include "ColourErrorGate.h"
 #include "ConversionError.h"
+#include "DesignFonts.h"
 #include "ErrorBox.h"
 #include "EventLogLine.h"
 #include "FilePathText.h"
@@ -36,93 +37,6 @@
 TZarevoZodeWork* ZarevoZodeWork = nullptr;
 
 namespace {
-
-struct DesignFont {
-    const char* control;
-    const char* family;
-    int pixelSize;
-    bool bold;
-    bool underline;
-};
-
-// The window's own font is "MS Sans Serif" 11 px; these controls have fonts of their own.
-constexpr DesignFont kControlFonts[] = {
-    {"ListView1", "Tahoma", 11, false, false},
-    {"ListLog", "Times New Roman", 13, false, false},
-    {"VersionSelf", "MS Sans Serif", 13, true, false},
-    {"WinData", "Tahoma", 9, false, false},
-    {"ExitBut", "Times New Roman", 11, false, true},
-};
-
-// Where the designed fonts are missing, fonts of the same kind stand in at the same size.
-void addFontSubstitutes() {
-    static const bool added = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Microsoft Sans Serif"),
-                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("DejaVu Sans Condensed"),
-                                    QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                                   {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
-                                    QStringLiteral("DejaVu Serif")});
-        return true;
-    }();
-    (void)added;
-}
-
-// The first of `family` and its stand-ins that the system has. Asked for by that name, the font
-// is found at once; asked for by a missing name, Qt first searches every font for fallbacks to
-// that name, for each family and style, before it tries the stand-ins (over a millisecond in all).
-QString installedFamily(const QString& family) {
-    const QStringList installed = QFontDatabase::families();
-    QStringList candidates = QFont::substitutes(family);
-    candidates.prepend(family);
-    for (const QString& candidate : std::as_const(candidates)) {
-        if (installed.contains(candidate, Qt::CaseInsensitive)) {
-            return candidate;
-        }
-    }
-    return family; // none of them: the system chooses, as for any missing font
-}
-
-QFont designFont(const char* family, int pixelSize, bool bold = false, bool underline = false) {
-    QFont font(installedFamily(QString::fromLatin1(family)));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setUnderline(underline);
-    return font;
-}
-
-// A stand-in font may be wider than the designed one: then a check box's caption has its letters
-// drawn just close enough together to stay inside the box's designed width instead of being cut
-// off, by at most 15 % of its width. Closer letters keep the font's own glyphs, where a stretched
-// font would be a font of its own, loaded at start-up for this one caption.
-void fitCaption(QCheckBox& box) {
-    const QStyle& style = *box.style();
-    const int room = box.width() - style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box) -
-                     style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
-    const QString text = box.text();
-    QFont font = box.font();
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    if (width <= room || text.isEmpty()) {
-        return;
-    }
-    // The spacing follows every letter, the last one too.
-    const auto letters = static_cast<qreal>(text.size());
-    const qreal closest = -0.15 * width / letters;
-    qreal spacing = std::max(-(width - room) / letters, closest);
-    for (;;) {
-        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        if (spacing <= closest || QFontMetrics(font).horizontalAdvance(text) <= room) {
-            break;
-        }
-        spacing = std::max(spacing - 0.125, closest);
-    }
-    box.setFont(font);
-}
 
 void showStepOf(const scandeck::ScriptTable& table, QLabel& label) {
     const int selected = table.selectedIndex();
@@ -167,7 +81,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     ui.setupUi(this);
     setFixedSize(592, 391);
     move(135, 116);
-    applyDesignFonts();
+    applyDesignFonts(*this);
     setUpScriptList();
     applyPalettes();
     setUpTimer1();
@@ -189,27 +103,11 @@ TZarevoZodeWork::~TZarevoZodeWork() {
 void TZarevoZodeWork::prepareApplication() {
     initScanDeckResources();
     installScanDeckTranslations();
-    addFontSubstitutes();
     // The design's default font serves the whole application, as on the system it was drawn
     // for. It is set before the controls exist (the form makes its pages without a parent), so
     // no other font is ever loaded for them.
-    QApplication::setFont(designFont("MS Sans Serif", 11));
+    useDesignFonts();
     setFont(QApplication::font());
-}
-
-void TZarevoZodeWork::applyDesignFonts() {
-    // A widget with a style sheet (the group box, for its frame) and its children inherit no font.
-    ui.GroupBox7->setFont(font());
-    for (QWidget* inGroup : ui.GroupBox7->findChildren<QWidget*>()) {
-        inGroup->setFont(font());
-    }
-    for (QCheckBox* box : ui.GroupBox7->findChildren<QCheckBox*>()) {
-        fitCaption(*box);
-    }
-    for (const DesignFont& design : kControlFonts) {
-        findChild<QWidget*>(QString::fromLatin1(design.control))
-            ->setFont(designFont(design.family, design.pixelSize, design.bold, design.underline));
-    }
 }
 
 void TZarevoZodeWork::applyPalettes() {

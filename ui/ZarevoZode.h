@@ -108,8 +108,6 @@ private:
     /// Registers the resources and the messages' plural forms and gives the application the
     /// design's font, before the form.
     void prepareApplication();
-    /// Gives the controls that have fonts of their own their designed fonts.
-    void applyDesignFonts();
     /// Makes the list show m_table through its model, in the list's own look.
     void setUpScriptList();
     /// The version's red text and a selection that stays marked in an inactive list.

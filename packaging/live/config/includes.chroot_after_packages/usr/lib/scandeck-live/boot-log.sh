@@ -1,0 +1,46 @@
+#!/bin/sh
+# Appends this boot's facts to the log in the technician's files folder, so that a colleague can
+# see what the bench PC offered: firmware, lockdown, whether the IDE drivers were kept off, and
+# the channels the helper lists. Run once a boot, when the session is up.
+set -eu
+
+user=technician
+medium=$(findmnt -n -o SOURCE /run/live/medium 2>/dev/null || true)
+files=$(cat /run/scandeck-live/files 2>/dev/null || echo "/home/$user/ScanDeck")
+
+if [ -d /sys/firmware/efi ]; then
+    secure=$(od -An -tu1 -j4 -N1 \
+        /sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c 2>/dev/null |
+        tr -d ' ' || true)
+    [ "$secure" = 1 ] && firmware="UEFI, Secure Boot on" || firmware="UEFI, Secure Boot off"
+else
+    firmware="BIOS"
+fi
+lockdown=$(cat /sys/kernel/security/lockdown 2>/dev/null || echo unknown)
+
+blocked=$(tr ' ' '\n' </proc/cmdline | sed -n 's/^modprobe\.blacklist=//p' | tr ',' ' ')
+if [ -n "$blocked" ]; then
+    loaded=""
+    for module in $blocked; do
+        grep -q "^$module " /proc/modules && loaded="$loaded $module"
+    done
+    drivers="kept off${loaded:+, but loaded:$loaded}"
+else
+    drivers="loaded (boot menu entry with the IDE drivers)"
+fi
+
+# TCP sockets in state LISTEN (0A) and bound UDP sockets, of both address families.
+listening=$(awk 'FNR > 1 && (FILENAME ~ /udp/ || $4 == "0A") { print FILENAME, $2 }' \
+    /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null | wc -l)
+
+{
+    echo "== $(date '+%Y-%m-%d %H:%M:%S %z') ScanDeck Live $(cat /etc/scandeck-live-version 2>/dev/null)"
+    echo "kernel: $(uname -r); firmware: $firmware; lockdown: $lockdown"
+    echo "booted from: ${medium:-unknown}; files: $files"
+    echo "IDE drivers: $drivers"
+    echo "listening network sockets: $listening"
+    echo "channels:"
+    runuser -u "$user" -- /opt/scandeck/bin/scandeck-ports --list </dev/null 2>&1 |
+        sed 's/^/  /' || true
+} >>"$files/scandeck-live.log" 2>/dev/null || true
+chown "$user:$user" "$files/scandeck-live.log" 2>/dev/null || true

@@ -1,0 +1,142 @@
+#!/usr/bin/python3
+"""Drives a QEMU guest of ScanDeck Live through its QMP monitor socket, for scripts/live-image-test.sh.
+
+  live-guest.py SOCKET screenshot OUT.png   the screen as PNG; prints "WIDTH HEIGHT" and, when the
+                                            editor's main window is on it, "window X Y" (its corner)
+  live-guest.py SOCKET click X Y W H        a left click at pixel X, Y of a W x H screen (usb-tablet)
+  live-guest.py SOCKET powerdown            the power button, as a technician would press it
+"""
+
+import json
+import os
+import socket
+import struct
+import sys
+import tempfile
+import time
+import zlib
+
+# The main window: a fixed 592 x 391 form whose background is the style's window colour.
+WINDOW_SIZE = (592, 391)
+WINDOW_COLOUR = (0xEF, 0xEF, 0xEF)
+# usb-tablet coordinates run from 0 to 0x7FFF across the screen.
+TABLET_MAX = 0x7FFF
+
+
+class Monitor:
+    def __init__(self, path):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(60)
+        self.sock.connect(path)
+        self.reader = self.sock.makefile("r")
+        self._read()  # the greeting
+        self.command("qmp_capabilities")
+
+    def _read(self):
+        line = self.reader.readline()
+        if not line:
+            raise RuntimeError("the QMP monitor closed the connection")
+        return json.loads(line)
+
+    def command(self, name, **arguments):
+        self.sock.sendall(json.dumps({"execute": name, "arguments": arguments}).encode() + b"\n")
+        while True:
+            reply = self._read()
+            if "error" in reply:
+                raise RuntimeError(f"{name}: {reply['error'].get('desc')}")
+            if "return" in reply:
+                return reply["return"]
+
+
+def read_ppm(path):
+    with open(path, "rb") as ppm:
+        data = ppm.read()
+    fields = []
+    position = 0
+    while len(fields) < 4:
+        while data[position : position + 1].isspace():
+            position += 1
+        end = position
+        while not data[end : end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise RuntimeError(f"{path}: not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[position + 1 : position + 1 + width * height * 3]
+
+
+def write_png(path, width, height, pixels):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    stride = width * 3
+    rows = b"".join(b"\0" + pixels[y * stride : (y + 1) * stride] for y in range(height))
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n")
+        png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        png.write(chunk(b"IDAT", zlib.compress(rows, 6)))
+        png.write(chunk(b"IEND", b""))
+
+
+def find_window(width, height, pixels):
+    """The top-left corner of a window-coloured area of the main window's size, or None."""
+    colour = bytes(WINDOW_COLOUR)
+    stride = width * 3
+    # Rows that hold a run of window colour as wide as most of the window.
+    wide_rows = []
+    for y in range(height):
+        row = pixels[y * stride : (y + 1) * stride]
+        run = row.find(colour * (WINDOW_SIZE[0] // 2))
+        if run >= 0 and run % 3 == 0:
+            wide_rows.append((y, run // 3))
+    if len(wide_rows) < WINDOW_SIZE[1] // 2:
+        return None
+    top = wide_rows[0][0]
+    left = min(x for _, x in wide_rows)
+    return left, top
+
+
+def screenshot(monitor, out):
+    with tempfile.TemporaryDirectory() as scratch:
+        ppm = os.path.join(scratch, "screen.ppm")
+        monitor.command("screendump", filename=ppm)
+        width, height, pixels = read_ppm(ppm)
+    write_png(out, width, height, pixels)
+    print(width, height)
+    window = find_window(width, height, pixels)
+    if window:
+        print("window", *window)
+
+
+def click(monitor, x, y, width, height):
+    position = [
+        {"type": "abs", "data": {"axis": "x", "value": x * TABLET_MAX // max(width - 1, 1)}},
+        {"type": "abs", "data": {"axis": "y", "value": y * TABLET_MAX // max(height - 1, 1)}},
+    ]
+    monitor.command("input-send-event", events=position)
+    time.sleep(0.3)
+    for down in (True, False):
+        monitor.command("input-send-event",
+                        events=[{"type": "btn", "data": {"button": "left", "down": down}}])
+        time.sleep(0.2)
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    monitor = Monitor(argv[1])
+    action = argv[2]
+    if action == "screenshot" and len(argv) == 4:
+        screenshot(monitor, argv[3])
+    elif action == "click" and len(argv) == 7:
+        click(monitor, *(int(value) for value in argv[3:7]))
+    elif action == "powerdown" and len(argv) == 3:
+        monitor.command("system_powerdown")
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
