@@ -13,6 +13,9 @@
 #include <vector>
 
 using scandeck::CpuFamily;
+using scandeck::parseToolArguments;
+using scandeck::ToolArguments;
+
 using testing_files::readBytes;
 using testing_files::TempFolder;
 using testing_files::writeBytes;
