@@ -31,7 +31,7 @@ iso=$(realpath "$1")
 shots=$(mkdir -p "${2:-build/live/test}" && cd "${2:-build/live/test}" && pwd)
 guest_tool=$PWD/scripts/live-guest.py
 
-needed=(qemu-system-x86 ovmf mtools python3)
+needed=(qemu-system-x86 ovmf mtools xorriso python3)
 missing=()
 for package in "${needed[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -167,6 +167,37 @@ check_stick() {
     done
     note "$name: scandeck-live.log: $firmware, lockdown $lockdown, IDE drivers off, channel free"
 }
+
+# The boot menus, as both loaders read them: the first entry keeps the IDE drivers off (those of
+# the chips the helper knows among them, the AHCI driver not), the second loads them; neither
+# menu waits for ever.
+check_menus() {
+    xorriso -osirrox on -indev "$iso" -extract /isolinux/isolinux.cfg "$work/isolinux.cfg" \
+        -extract /boot/grub/grub.cfg "$work/grub.cfg" >/dev/null 2>&1 ||
+        fail "cannot read the boot menus of $iso"
+    local menu lines driver
+    for menu in isolinux grub; do
+        if [[ $menu == isolinux ]]; then
+            lines=$(grep -E '^\s*append ' "$work/isolinux.cfg")
+            grep -qE '^timeout [1-9]' "$work/isolinux.cfg" || fail "isolinux: the menu has no timeout"
+        else
+            lines=$(grep -E '^\s*linux ' "$work/grub.cfg")
+            grep -qE '^set timeout=[1-9]' "$work/grub.cfg" || fail "grub: the menu has no timeout"
+        fi
+        [[ $(wc -l <<<"$lines") -eq 2 ]] || fail "$menu: not two boot entries: $lines"
+        local blocked
+        blocked=$(head -n 1 <<<"$lines" | tr ' ' '\n' | sed -n 's/^modprobe\.blacklist=//p' | tr ',' '\n')
+        for driver in ata_piix ata_generic pata_via pata_amd pata_jmicron pata_it821x pata_sil680 \
+            pata_pdc2027x pata_pdc202xx_old pata_marvell pata_legacy sata_sil sata_via; do
+            grep -qx "$driver" <<<"$blocked" || fail "$menu: the first entry does not keep $driver off"
+        done
+        ! grep -qx ahci <<<"$blocked" || fail "$menu: the first entry keeps ahci off"
+        ! tail -n 1 <<<"$lines" | grep -q 'modprobe\.blacklist' ||
+            fail "$menu: the entry with the IDE drivers keeps some off"
+    done
+    note "boot menus: the first entry keeps $(wc -l <<<"$blocked") drivers off, the second none"
+}
+check_menus
 
 # --- legacy BIOS, the stick on USB
 cp "$iso" "$work/bios.stick"
