@@ -14,7 +14,6 @@
 
 using scandeck::CpuFamily;
 using scandeck::parseToolArguments;
-using scandeck::ToolArguments;
 
 using testing_files::readBytes;
 using testing_files::TempFolder;
