@@ -9,11 +9,13 @@
 #    on an added PIIX3 IDE function; the kernel must be locked down.
 # In each the test waits for the editor's main window on the screen (QEMU monitor's screendump,
 # kept as PNG), clicks "On/Off" through the emulated tablet as a technician would, lets it poll,
-# and presses the power button. A click, not a test-only boot option or hook: the image under
-# test is the one shipped, and the form's fixed layout tells where the box is. The stick's FAT partition must then hold the record of that run,
-# with Status 50 read by the image's port helper from the emulated disk, and this boot's lines in
-# scandeck-live.log: the IDE drivers kept off, the channel free, no listening socket; and nothing
-# else. The image is never booted or entered on this machine itself: only QEMU runs it.
+# clicks Exit, after which the session shows its question (kept as PNG too), and presses the
+# power button. Clicks, not a test-only boot option or hook: the image under test is the one
+# shipped, and the form's fixed layout tells where the controls are. The stick's FAT partition
+# must then hold the record of that run, with Status 50 read by the image's port helper from the
+# emulated disk, and this boot's lines in scandeck-live.log: the IDE drivers kept off, the
+# channel free, no listening socket; and nothing else. The image is never booted or entered on
+# this machine itself: only QEMU runs it.
 #
 #   usage: scripts/live-image-test.sh ISO [SCREENSHOT_DIR]   (default build/live/test)
 set -euo pipefail
@@ -120,6 +122,14 @@ run_guest() {
     guest "$qmp" click $((x + 152 + 8 + 30)) $((y + 296 + 16 + 8)) "${size%x*}" "${size#*x}"
     sleep 12
     guest "$qmp" screenshot "$shots/$name-monitoring.png" >/dev/null
+
+    # Exit (at 520,368 in the window) closes the editor; the session then asks what next.
+    guest "$qmp" click $((x + 520 + 32)) $((y + 368 + 8)) "${size%x*}" "${size#*x}"
+    sleep 8
+    local closed
+    closed=$(guest "$qmp" screenshot "$shots/$name-closed.png")
+    ! grep -q '^window' <<<"$closed" ||
+        fail "$name: the main window is still there after Exit ($shots/$name-closed.png)"
     guest "$qmp" powerdown
     local waited=0
     while kill -0 "$qemu_pid" 2>/dev/null; do
