@@ -49,4 +49,13 @@ live_as_root=()
 live_iso=$("${live_as_root[@]}" ./scripts/live-image.sh | tail -n 1)
 ./scripts/watch-helper.sh ./scripts/live-image-test.sh "$live_iso"
 
+# ---- ScanDeck for Windows ---------------------------------------------------------------------
+# Qt's base module is built once into /var/cache/scandeck/windows; the programs run under Wine.
+echo "== Windows: the cross-build, its tests under Wine, the editor and the installer"
+./scripts/windows-build.sh >/dev/null
+./scripts/windows-test.sh build/windows build/dev/bin
+xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-editor-test.sh build/windows build/dev/bin
+xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-install-test.sh
+# ------------------------------------------------------------------------------------------------
+
 echo "== all tests passed"

@@ -9,6 +9,11 @@
 #include <random>
 #include <string>
 
+using scandeck::analyseRecord;
+using scandeck::reportText;
+using scandeck::runTimelineSvg;
+using scandeck::StepNames;
+
 namespace {
 
 constexpr int kPolls = 100000;

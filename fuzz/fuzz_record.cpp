@@ -16,6 +16,11 @@
 #include <string>
 #include <string_view>
 
+using scandeck::analyseRecord;
+using scandeck::reportText;
+using scandeck::runTimelineSvg;
+using scandeck::StepNames;
+
 namespace {
 
 void require(bool condition, const char* what) {

@@ -15,9 +15,10 @@ namespace scandeck {
 Status PollRecordWriter::open() {
     const std::wstring path = wideText(m_path);
     struct _stat64 info {};
-    if (_wstat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG &&
-        (info.st_mode & _S_IFMT) != _S_IFDIR) {
-        return stop("Not a regular file");
+    if (_wstat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG) {
+        // Windows opens no folder as a file; the reason is Linux's.
+        return stop((info.st_mode & _S_IFMT) == _S_IFDIR ? std::strerror(EISDIR)
+                                                         : "Not a regular file");
     }
     m_fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
                   _S_IREAD | _S_IWRITE);

@@ -6,7 +6,7 @@ namespace scandeck {
 
 std::string windowsPortAccessReason() {
     return "Windows lets a program read I/O ports only through a kernel driver, and ScanDeck "
-           "ships none: see the README, section \"Watching a drive on Windows\" (a Linux system "
+           "ships none: see the README, section \"ScanDeck on Windows\" (a Linux system "
            "on this PC, or the simulated drive).";
 }
 

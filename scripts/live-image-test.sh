@@ -9,11 +9,13 @@
 #    on an added PIIX3 IDE function; the kernel must be locked down.
 # In each the test waits for the editor's main window on the screen (QEMU monitor's screendump,
 # kept as PNG), clicks "On/Off" through the emulated tablet as a technician would, lets it poll,
-# and presses the power button. A click, not a test-only boot option or hook: the image under
-# test is the one shipped, and the form's fixed layout tells where the box is. The stick's FAT partition must then hold the record of that run,
-# with Status 50 read by the image's port helper from the emulated disk, and this boot's lines in
-# scandeck-live.log: the IDE drivers kept off, the channel free, no listening socket; and nothing
-# else. The image is never booted or entered on this machine itself: only QEMU runs it.
+# clicks Exit, after which the session shows its question (kept as PNG too), and presses the
+# power button. Clicks, not a test-only boot option or hook: the image under test is the one
+# shipped, and the form's fixed layout tells where the controls are. The stick's FAT partition
+# must then hold the record of that run, with Status 50 read by the image's port helper from the
+# emulated disk, and this boot's lines in scandeck-live.log: the IDE drivers kept off, the
+# channel free, no listening socket; and nothing else. The image is never booted or entered on
+# this machine itself: only QEMU runs it.
 #
 #   usage: scripts/live-image-test.sh ISO [SCREENSHOT_DIR]   (default build/live/test)
 set -euo pipefail
@@ -31,7 +33,7 @@ iso=$(realpath "$1")
 shots=$(mkdir -p "${2:-build/live/test}" && cd "${2:-build/live/test}" && pwd)
 guest_tool=$PWD/scripts/live-guest.py
 
-needed=(qemu-system-x86 ovmf mtools python3)
+needed=(qemu-system-x86 ovmf mtools xorriso python3)
 missing=()
 for package in "${needed[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -120,6 +122,14 @@ run_guest() {
     guest "$qmp" click $((x + 152 + 8 + 30)) $((y + 296 + 16 + 8)) "${size%x*}" "${size#*x}"
     sleep 12
     guest "$qmp" screenshot "$shots/$name-monitoring.png" >/dev/null
+
+    # Exit (at 520,368 in the window) closes the editor; the session then asks what next.
+    guest "$qmp" click $((x + 520 + 32)) $((y + 368 + 8)) "${size%x*}" "${size#*x}"
+    sleep 8
+    local closed
+    closed=$(guest "$qmp" screenshot "$shots/$name-closed.png")
+    ! grep -q '^window' <<<"$closed" ||
+        fail "$name: the main window is still there after Exit ($shots/$name-closed.png)"
     guest "$qmp" powerdown
     local waited=0
     while kill -0 "$qemu_pid" 2>/dev/null; do
@@ -167,6 +177,37 @@ check_stick() {
     done
     note "$name: scandeck-live.log: $firmware, lockdown $lockdown, IDE drivers off, channel free"
 }
+
+# The boot menus, as both loaders read them: the first entry keeps the IDE drivers off (those of
+# the chips the helper knows among them, the AHCI driver not), the second loads them; neither
+# menu waits for ever.
+check_menus() {
+    xorriso -osirrox on -indev "$iso" -extract /isolinux/isolinux.cfg "$work/isolinux.cfg" \
+        -extract /boot/grub/grub.cfg "$work/grub.cfg" >/dev/null 2>&1 ||
+        fail "cannot read the boot menus of $iso"
+    local menu lines driver
+    for menu in isolinux grub; do
+        if [[ $menu == isolinux ]]; then
+            lines=$(grep -E '^\s*append ' "$work/isolinux.cfg")
+            grep -qE '^timeout [1-9]' "$work/isolinux.cfg" || fail "isolinux: the menu has no timeout"
+        else
+            lines=$(grep -E '^\s*linux ' "$work/grub.cfg")
+            grep -qE '^set timeout=[1-9]' "$work/grub.cfg" || fail "grub: the menu has no timeout"
+        fi
+        [[ $(wc -l <<<"$lines") -eq 2 ]] || fail "$menu: not two boot entries: $lines"
+        local blocked
+        blocked=$(head -n 1 <<<"$lines" | tr ' ' '\n' | sed -n 's/^modprobe\.blacklist=//p' | tr ',' '\n')
+        for driver in ata_piix ata_generic pata_via pata_amd pata_jmicron pata_it821x pata_sil680 \
+            pata_pdc2027x pata_pdc202xx_old pata_marvell pata_legacy sata_sil sata_via; do
+            grep -qx "$driver" <<<"$blocked" || fail "$menu: the first entry does not keep $driver off"
+        done
+        ! grep -qx ahci <<<"$blocked" || fail "$menu: the first entry keeps ahci off"
+        ! tail -n 1 <<<"$lines" | grep -q 'modprobe\.blacklist' ||
+            fail "$menu: the entry with the IDE drivers keeps some off"
+    done
+    note "boot menus: the first entry keeps $(wc -l <<<"$blocked") drivers off, the second none"
+}
+check_menus
 
 # --- legacy BIOS, the stick on USB
 cp "$iso" "$work/bios.stick"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds ScanDeck for 64-bit Windows in build/windows: installs what is missing from Debian,
 # builds Qt's base module and GoogleTest for Windows once into a cache folder outside the tree
-# (scripts/windows-qt.sh), then the editor, the tool, the sound module and the tests;
-# scripts/windows-test.sh runs them under Wine.
+# (scripts/windows-qt.sh), then the editor, the tool, the sound module, the tests and the
+# installer build/windows/ScanDeck-Setup-VERSION.exe, whose path it prints last.
+# scripts/windows-test.sh runs the tests under Wine.
 #
 #   scripts/windows-build.sh
 #
@@ -44,3 +45,6 @@ cmake -G Ninja -S . -B build/windows \
 # The build runs a program of its own under Wine (the window icon's pixels), so the prefix first.
 ./scripts/wine-prefix.sh "$cache/wine-prefix"
 cmake --build build/windows -j "$(nproc)" >&2
+
+echo "== ScanDeck for Windows: the installer" >&2
+./scripts/windows-installer.sh build/windows

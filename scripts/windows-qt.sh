@@ -36,6 +36,8 @@ qt_options=(
     -DFEATURE_opengl_dynamic=OFF
     -DFEATURE_dynamicgl=OFF
     -DFEATURE_vulkan=OFF
+    -DFEATURE_pdf=OFF
+    -DFEATURE_textodfwriter=OFF
     # Debian's repacked source has no 3rdparty/wintab, which tablet events need on Windows.
     -DFEATURE_tabletevent=OFF
     -DFEATURE_gif=OFF

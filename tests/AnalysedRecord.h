@@ -13,10 +13,11 @@
 namespace testing_records {
 
 /// The report of record text `text`; a record that does not parse or analyse fails the test.
-inline RunReport analysed(const std::string& text) {
+inline scandeck::RunReport analysed(const std::string& text) {
     auto polls = scandeck::parsePollLines(text);
     EXPECT_TRUE(polls.ok()) << polls.error();
-    auto report = analyseRecord(std::move(polls).value(), scandeck::parseRecordNotes(text));
+    auto report =
+        scandeck::analyseRecord(std::move(polls).value(), scandeck::parseRecordNotes(text));
     EXPECT_TRUE(report.ok()) << report.error();
     return std::move(report).value();
 }

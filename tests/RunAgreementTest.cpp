@@ -18,6 +18,12 @@
 #include <string>
 #include <vector>
 
+using scandeck::ErrorChange;
+using scandeck::RunReport;
+using scandeck::SelfScan;
+using scandeck::StatusRun;
+using scandeck::StepRun;
+
 namespace {
 
 using scandeck::ScriptRow;

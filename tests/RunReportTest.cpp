@@ -14,6 +14,18 @@
 #include <string>
 #include <vector>
 
+using scandeck::analyseRecord;
+using scandeck::durationText;
+using scandeck::jsonString;
+using scandeck::MonitoringGap;
+using scandeck::reportText;
+using scandeck::RunReport;
+using scandeck::SelfScan;
+using scandeck::StepRun;
+using scandeck::svgNumber;
+using scandeck::SvgWriter;
+using scandeck::xmlEscaped;
+
 namespace {
 
 using testing_records::analysed;

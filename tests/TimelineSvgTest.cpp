@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+using scandeck::RunReport;
+using scandeck::runTimelineSvg;
+using scandeck::StepNames;
+using scandeck::SvgWriter;
+
 namespace {
 
 using testing_records::analysed;

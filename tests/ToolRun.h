@@ -69,7 +69,7 @@ inline ToolRun runToolInProcess(const testing_files::TempFolder& folder,
     std::ostringstream out;
     std::ostringstream err;
     ToolRun run;
-    run.exitCode = ::runTool(args, out, err);
+    run.exitCode = scandeck::runTool(args, out, err);
     run.out = out.str();
     run.err = err.str();
     return run;

@@ -13,6 +13,8 @@
 #include <vector>
 
 using scandeck::CpuFamily;
+using scandeck::parseToolArguments;
+
 using testing_files::readBytes;
 using testing_files::TempFolder;
 using testing_files::writeBytes;

@@ -36,11 +36,12 @@ scandeck_add_window_test(editparam_tests
     SOURCES EditParamDialogTest.cpp EditingWindowTest.cpp)
 
 scandeck_add_test(monitor_tests
-    SOURCES MonitorPollTest.cpp PollIntervalTest.cpp
+    SOURCES MonitorPollTest.cpp PollIntervalTest.cpp UnavailablePortReaderTest.cpp
     LIBS scandeck_monitor)
 
 scandeck_add_test(record_tests
     SOURCES TempFolder.h RecordedPolls.h AnalysedRecord.h RunReportTest.cpp
+        WindowsRecordFileTest.cpp
     LIBS scandeck_tools scandeck_monitor)
 scandeck_add_test(timeline_tests
     SOURCES RecordedPolls.h AnalysedRecord.h TimelineSvgTest.cpp

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ostream>
 
+namespace scandeck {
+
 namespace {
 
 // The sysfs tree to read. Tests point the tool at a made-up tree through this variable; the
@@ -23,20 +25,20 @@ std::string portText(std::uint16_t port) {
     return text;
 }
 
-std::string channelJson(const scandeck::AtaChannel& channel) {
+std::string channelJson(const AtaChannel& channel) {
     return "{\"id\":" + jsonString(channel.id) +
            ",\"pciAddress\":" + jsonString(channel.pciAddress) +
            ",\"number\":" + std::to_string(channel.number) +
            ",\"command\":" + jsonString(portText(channel.command)) +
            ",\"control\":" + jsonString(portText(channel.control)) +
-           ",\"state\":" + jsonString(scandeck::channelStateName(channel.state)) +
+           ",\"state\":" + jsonString(channelStateName(channel.state)) +
            ",\"detail\":" + jsonString(channel.detail) + "}";
 }
 
 } // namespace
 
 int runChannelsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const scandeck::Result<ToolArguments> parsed = parseToolArguments(args, {"--json"});
+    const Result<ToolArguments> parsed = parseToolArguments(args, {"--json"});
     if (!parsed) {
         printError(err, "channels: " + parsed.error());
         return kExitFailure;
@@ -45,26 +47,28 @@ int runChannelsCommand(const std::vector<std::string>& args, std::ostream& out, 
         printError(err, "channels takes no FILE");
         return kExitFailure;
     }
-    const auto channels = scandeck::discoverChannels(scandeck::SysfsTree(sysfsRoot()));
+    const auto channels = discoverChannels(SysfsTree(sysfsRoot()));
     if (!channels) {
         printError(err, "channels: " + channels.error());
         return kExitFailure;
     }
     if (parsed->json) {
         std::string list = "[";
-        for (const scandeck::AtaChannel& channel : *channels) {
+        for (const AtaChannel& channel : *channels) {
             list += (list.size() > 1 ? "," : "") + channelJson(channel);
         }
         out << list << "]\n";
         return kExitOk;
     }
-    for (const scandeck::AtaChannel& channel : *channels) {
+    for (const AtaChannel& channel : *channels) {
         // As the port helper's --list writes it: a driver's name or a reason from sysfs is
         // escaped like every text from outside.
-        out << scandeck::escapeControlCharacters(scandeck::channelListLine(channel)) << '\n';
+        out << escapeControlCharacters(channelListLine(channel)) << '\n';
     }
     if (channels->empty()) {
         printError(err, "channels: no IDE, SATA or RAID controller found");
     }
     return kExitOk;
 }
+
+} // namespace scandeck

@@ -4,7 +4,11 @@
 
 #include <ostream>
 
+namespace scandeck {
+
 int runChannelsCommand(const std::vector<std::string>&, std::ostream&, std::ostream& err) {
     printError(err, "channels: channels are listed on Linux only");
     return kExitFailure;
 }
+
+} // namespace scandeck

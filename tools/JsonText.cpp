@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace scandeck {
+
 namespace {
 
 void appendUnicodeEscape(std::string& out, unsigned unit) {
@@ -42,7 +44,7 @@ void appendEscaped(std::string& out, char32_t cp) {
     default:
         break;
     }
-    if (cp < 0x20 || cp == 0x7F || scandeck::isHiddenCharacter(cp)) {
+    if (cp < 0x20 || cp == 0x7F || isHiddenCharacter(cp)) {
         if (cp > 0xFFFF) {
             const auto offset = static_cast<unsigned>(cp - 0x10000);
             appendUnicodeEscape(out, 0xD800u + (offset >> 10));
@@ -52,7 +54,7 @@ void appendEscaped(std::string& out, char32_t cp) {
         }
         return;
     }
-    scandeck::appendUtf8(out, cp);
+    appendUtf8(out, cp);
 }
 
 } // namespace
@@ -62,7 +64,7 @@ std::string jsonString(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t cp = 0;
-        const std::size_t length = scandeck::utf8SequenceAt(text.substr(i), cp);
+        const std::size_t length = utf8SequenceAt(text.substr(i), cp);
         // File names may hold any bytes; JSON needs valid UTF-8, so each byte that starts no
         // valid sequence is replaced.
         if (length == 0) {
@@ -86,3 +88,5 @@ std::string jsonStringArray(const std::vector<std::string>& items) {
     out += "]";
     return out;
 }
+
+} // namespace scandeck

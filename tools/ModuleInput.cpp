@@ -6,38 +6,38 @@
 
 #include <ostream>
 
-scandeck::Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
-    const scandeck::Result<scandeck::FileHead> read = scandeck::readFileHead(path, maxBytes);
+namespace scandeck {
+
+Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBytes) {
+    const Result<FileHead> read = readFileHead(path, maxBytes);
     if (!read) {
-        return scandeck::failure(path + ": " + read.error(), read.systemError());
+        return failure(path + ": " + read.error(), read.systemError());
     }
-    ModuleFileHead head{scandeck::ModuleImage(read->bytes), read->fileSize};
+    ModuleFileHead head{ModuleImage(read->bytes), read->fileSize};
     if (!head.image.hasSignature()) {
-        return scandeck::failure(path +
-                                 ": not a script module (it does not begin with AA 55 1A 00)");
+        return failure(path + ": not a script module (it does not begin with AA 55 1A 00)");
     }
     return head;
 }
 
 void printError(std::ostream& err, const std::string& message) {
-    err << "scandeck-tool: " << scandeck::escapeControlCharacters(message) << '\n';
+    err << "scandeck-tool: " << escapeControlCharacters(message) << '\n';
 }
 
 namespace {
 
-std::string_view commandLineName(const scandeck::ChecksumFamily& family) {
+std::string_view commandLineName(const ChecksumFamily& family) {
     return family.commandLineName;
 }
 
 } // namespace
 
-std::string summaryName(const scandeck::ChecksumSummary& summary) {
-    using Kind = scandeck::ChecksumSummary::Kind;
+std::string summaryName(const ChecksumSummary& summary) {
+    using Kind = ChecksumSummary::Kind;
     switch (summary.kind) {
     case Kind::Consistent:
-        return summary.families.count() == 1
-                   ? scandeck::familySetWord(summary.families, commandLineName)
-                   : "either";
+        return summary.families.count() == 1 ? familySetWord(summary.families, commandLineName)
+                                             : "either";
     case Kind::Mixed:
         return "mixed";
     case Kind::Neither:
@@ -48,17 +48,18 @@ std::string summaryName(const scandeck::ChecksumSummary& summary) {
     return "incomplete";
 }
 
-std::vector<std::string> sectorNames(const scandeck::ModuleVerification& verification) {
+std::vector<std::string> sectorNames(const ModuleVerification& verification) {
     std::vector<std::string> names;
-    for (const scandeck::FamilySet& families : verification.sectors) {
-        names.push_back(scandeck::familySetWord(families, commandLineName));
+    for (const FamilySet& families : verification.sectors) {
+        names.push_back(familySetWord(families, commandLineName));
     }
     return names;
 }
 
-std::string verificationJson(const scandeck::ModuleVerification& verification) {
-    return "{\"summary\":" +
-           jsonString(summaryName(scandeck::summarizeVerification(verification))) +
-           ",\"text\":" + jsonString(scandeck::describeVerification(verification)) +
+std::string verificationJson(const ModuleVerification& verification) {
+    return "{\"summary\":" + jsonString(summaryName(summarizeVerification(verification))) +
+           ",\"text\":" + jsonString(describeVerification(verification)) +
            ",\"sectors\":" + jsonStringArray(sectorNames(verification)) + "}";
 }
+
+} // namespace scandeck

@@ -13,53 +13,51 @@
 #include <memory>
 #include <ostream>
 
+namespace scandeck {
+
 namespace {
 
-scandeck::Result<RunReport> readRecord(const std::string& path) {
-    scandeck::Result<scandeck::RecordFile> record = scandeck::readRecordFile(path);
+Result<RunReport> readRecord(const std::string& path) {
+    Result<RecordFile> record = readRecordFile(path);
     if (!record) {
         return record.failure();
     }
-    scandeck::RecordFile& read = record.value();
-    scandeck::Result<RunReport> report = analyseRecord(std::move(read.polls), read.notes);
+    RecordFile& read = record.value();
+    Result<RunReport> report = analyseRecord(std::move(read.polls), read.notes);
     if (!report) {
-        return scandeck::failure(path + ": " + report.error(), report.systemError());
+        return failure(path + ": " + report.error(), report.systemError());
     }
     return report;
 }
 
 // The IDs and descriptions of the module's rows, as the editor's table shows them.
-scandeck::Result<StepNames> readStepNames(const ToolArguments& args) {
+Result<StepNames> readStepNames(const ToolArguments& args) {
     StepNames names;
     if (!args.module) {
         return names;
     }
-    const scandeck::Result<ModuleFileHead> module =
-        readModuleFile(*args.module, scandeck::layout::kScanReachBytes);
+    const Result<ModuleFileHead> module = readModuleFile(*args.module, layout::kScanReachBytes);
     if (!module) {
         return module.failure();
     }
-    scandeck::DescribeFn describe;
-    std::unique_ptr<scandeck::TestCatalogue> catalogue;
+    DescribeFn describe;
+    std::unique_ptr<TestCatalogue> catalogue;
     if (args.catalogue) {
         // The catalogue reader takes a missing file as empty; one named here must be there.
-        const scandeck::Result<scandeck::FileHead> probe =
-            scandeck::readFileHead(*args.catalogue, 1);
+        const Result<FileHead> probe = readFileHead(*args.catalogue, 1);
         if (!probe) {
-            return scandeck::failure(*args.catalogue + ": " + probe.error(), probe.systemError());
+            return failure(*args.catalogue + ": " + probe.error(), probe.systemError());
         }
-        catalogue = std::make_unique<scandeck::TestCatalogue>(*args.catalogue);
+        catalogue = std::make_unique<TestCatalogue>(*args.catalogue);
         describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
     }
-    const scandeck::Result<scandeck::ModuleScript> script =
-        scandeck::readModuleScript(module->image, describe);
+    const Result<ModuleScript> script = readModuleScript(module->image, describe);
     if (!script) {
-        return scandeck::failure(*args.module + ": " + script.error(), script.systemError());
+        return failure(*args.module + ": " + script.error(), script.systemError());
     }
     names.fromModule = true;
-    for (const scandeck::ScriptRow& row : script->rows) {
-        names.rows.push_back({row.subTexts[scandeck::ScriptRow::kId],
-                              row.subTexts[scandeck::ScriptRow::kDescription]});
+    for (const ScriptRow& row : script->rows) {
+        names.rows.push_back({row.subTexts[ScriptRow::kId], row.subTexts[ScriptRow::kDescription]});
     }
     return names;
 }
@@ -67,7 +65,7 @@ scandeck::Result<StepNames> readStepNames(const ToolArguments& args) {
 } // namespace
 
 int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const scandeck::Result<ToolArguments> parsed =
+    const Result<ToolArguments> parsed =
         parseToolArguments(args, {"--json", "--catalogue", "--module", "--svg"});
     if (!parsed) {
         printError(err, "report: " + parsed.error());
@@ -82,12 +80,12 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         return kExitFailure;
     }
     const std::string& path = parsed->files.front();
-    const scandeck::Result<RunReport> report = readRecord(path);
+    const Result<RunReport> report = readRecord(path);
     if (!report) {
         printError(err, report.error());
         return kExitFailure;
     }
-    const scandeck::Result<StepNames> names = readStepNames(*parsed);
+    const Result<StepNames> names = readStepNames(*parsed);
     if (!names) {
         printError(err, names.error());
         return kExitFailure;
@@ -95,8 +93,7 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (parsed->svg) {
         const std::string title = std::filesystem::path(path).filename().string();
         const std::string svg = runTimelineSvg(*report, title, *names);
-        const scandeck::Status written =
-            scandeck::writeFileSafely(*parsed->svg, {svg.begin(), svg.end()});
+        const Status written = writeFileSafely(*parsed->svg, {svg.begin(), svg.end()});
         if (!written) {
             printError(err, *parsed->svg + ": " + written.error());
             return kExitFailure;
@@ -105,3 +102,5 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     out << (parsed->json ? reportJson(*report, path, *names) : reportText(*report, path, *names));
     return kExitOk;
 }
+
+} // namespace scandeck

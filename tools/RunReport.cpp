@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <optional>
 
+namespace scandeck {
+
 namespace {
 
-std::uint8_t byteAt(const scandeck::PolledLine& poll, std::uint16_t offset) {
+std::uint8_t byteAt(const PolledLine& poll, std::uint16_t offset) {
     return static_cast<std::uint8_t>(poll.registers[offset] & 0xFFu);
 }
 
@@ -46,8 +48,7 @@ class RecordAnalyser {
 public:
     explicit RecordAnalyser(RunReport& report) : m_report(report) {}
 
-    void poll(std::size_t index, const scandeck::PolledLine& poll) {
-        using namespace scandeck;
+    void poll(std::size_t index, const PolledLine& poll) {
         const std::uint8_t status = byteAt(poll, taskfile::kStatus);
         const PollFindings found = analysePoll(m_prevStatus, poll.registers, m_run);
         if (found.ended || found.overtaken) {
@@ -78,8 +79,8 @@ public:
     }
 
     /// `note` comes before the poll `nextPoll` (the number of polls after the last one).
-    void note(const scandeck::RecordNote& note, std::size_t nextPoll) {
-        using Kind = scandeck::RecordNote::Kind;
+    void note(const RecordNote& note, std::size_t nextPoll) {
+        using Kind = RecordNote::Kind;
         switch (note.kind) {
         case Kind::RunBegins:
             // A new window: nothing carries over from the last run.
@@ -123,15 +124,14 @@ private:
 
     RunReport& m_report;
     std::optional<SelfScanBuilder> m_open;
-    scandeck::RunState m_run;
+    RunState m_run;
     std::uint8_t m_prevStatus = 0; // as after switching monitoring on
 };
 
 } // namespace
 
-scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> polls,
-                                          const std::vector<scandeck::RecordNote>& notes) {
-    using namespace scandeck;
+Result<RunReport> analyseRecord(std::vector<PolledLine> polls,
+                                const std::vector<RecordNote>& notes) {
     if (polls.empty()) {
         return failure("the record has no polls");
     }
@@ -173,3 +173,5 @@ std::string durationText(std::int64_t ms) {
                   static_cast<unsigned>(magnitude % 1000));
     return text;
 }
+
+} // namespace scandeck

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace scandeck {
+
 /// A step that ran: from the first poll that shows it running until the poll that shows the
 /// next step, or the end of its self-scan.
 struct StepRun {
@@ -58,11 +60,11 @@ struct ErrorChange {
 
 /// A time in which monitoring was switched off, as the record's notes tell it.
 struct MonitoringGap {
-    scandeck::RecordTime off;
-    scandeck::SwitchedBy offBy = scandeck::SwitchedBy::User;
+    RecordTime off;
+    SwitchedBy offBy = SwitchedBy::User;
     /// When it was switched on again; none when it was not in that run of the editor.
-    std::optional<scandeck::RecordTime> on;
-    scandeck::SwitchedBy onBy = scandeck::SwitchedBy::User;
+    std::optional<RecordTime> on;
+    SwitchedBy onBy = SwitchedBy::User;
     /// Whether the editor was closed while monitoring was off.
     bool editorClosed = false;
 };
@@ -78,7 +80,7 @@ struct StatusRun {
 /// A record read and taken apart into self-scans, steps and changes.
 struct RunReport {
     /// The polls, in the record's order.
-    std::vector<scandeck::PolledLine> polls;
+    std::vector<PolledLine> polls;
     /// Each poll's time in milliseconds since the epoch; never less than the time before it, so
     /// a clock set back during the record makes no negative durations.
     std::vector<std::int64_t> times;
@@ -96,8 +98,10 @@ struct RunReport {
 /// Takes a record's polls apart, with its `notes`: at each run of the editor and each switch of
 /// monitoring the analysis begins as the window's does. Fails, naming the line, when a poll has
 /// no time.
-scandeck::Result<RunReport> analyseRecord(std::vector<scandeck::PolledLine> polls,
-                                          const std::vector<scandeck::RecordNote>& notes = {});
+Result<RunReport> analyseRecord(std::vector<PolledLine> polls,
+                                const std::vector<RecordNote>& notes = {});
 
 /// A duration as hours, minutes, seconds and milliseconds: "0:05:09.123", "27:00:00.000".
 std::string durationText(std::int64_t ms);
+
+} // namespace scandeck

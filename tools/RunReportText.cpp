@@ -9,18 +9,16 @@
 
 #include <algorithm>
 
+namespace scandeck {
+
 namespace {
 
-using scandeck::clockText;
-using scandeck::recordTimeText;
-
-const scandeck::RecordTime& timeOf(const RunReport& report, std::size_t poll) {
+const RecordTime& timeOf(const RunReport& report, std::size_t poll) {
     return *report.polls[poll].time;
 }
 
 std::uint8_t errorAt(const RunReport& report, std::size_t poll) {
-    return static_cast<std::uint8_t>(report.polls[poll].registers[scandeck::taskfile::kError] &
-                                     0xFFu);
+    return static_cast<std::uint8_t>(report.polls[poll].registers[taskfile::kError] & 0xFFu);
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -58,11 +56,11 @@ std::string endText(const RunReport& report, const SelfScan& scan) {
         return "not ended when the next one started, " + when;
     }
     // The end can pass unseen: through a busy poll, or while monitoring was off.
-    const auto last = static_cast<std::uint8_t>(
-        report.polls[scan.endPoll].registers[scandeck::taskfile::kStatus] & 0xFFu);
-    return last == scandeck::kStatusRunning ? "still running at the last poll, " + when
-                                            : "end not seen, Status " + scandeck::byteToText(last) +
-                                                  " at the last poll, " + when;
+    const auto last =
+        static_cast<std::uint8_t>(report.polls[scan.endPoll].registers[taskfile::kStatus] & 0xFFu);
+    return last == kStatusRunning
+               ? "still running at the last poll, " + when
+               : "end not seen, Status " + byteToText(last) + " at the last poll, " + when;
 }
 
 // Cut off by the record's first or last poll or by the editor's end, the run may have lasted
@@ -72,8 +70,8 @@ bool cutByRecord(const RunReport& report, const SelfScan& scan) {
            (!scan.endSeen && scan.endPoll + 1 == report.polls.size());
 }
 
-const char* byText(scandeck::SwitchedBy by) {
-    return by == scandeck::SwitchedBy::Edit ? "Edit" : "the user";
+const char* byText(SwitchedBy by) {
+    return by == SwitchedBy::Edit ? "Edit" : "the user";
 }
 
 // "  09:20:01.000 to 09:22:13.000 (0:02:12.000), off by Edit, on by the user"
@@ -92,7 +90,7 @@ std::string gapLine(const MonitoringGap& gap) {
 }
 
 std::string bitsInParentheses(std::uint8_t error) {
-    return error == 0 ? "" : " (" + scandeck::errorBitNames(error) + ")";
+    return error == 0 ? "" : " (" + errorBitNames(error) + ")";
 }
 
 void appendSteps(std::string& out, const RunReport& report, const SelfScan& scan,
@@ -109,13 +107,13 @@ void appendSteps(std::string& out, const RunReport& report, const SelfScan& scan
     out += withoutTrailingBlanks(heading) + '\n';
     for (const StepRun& run : scan.steps) {
         std::string line =
-            "  " + padded(scandeck::byteToText(run.step), 6) +
+            "  " + padded(byteToText(run.step), 6) +
             padded(clockText(timeOf(report, run.firstPoll)), 25) +
             padded(durationText(report.msBetween(run.firstPoll, run.endPoll)), durationWidth + 2);
         if (names.fromModule) {
             const StepInfo* info = names.find(run.step);
-            line += info ? padded(scandeck::escapeControlCharacters(info->id), 6) +
-                               scandeck::escapeControlCharacters(info->description)
+            line += info ? padded(escapeControlCharacters(info->id), 6) +
+                               escapeControlCharacters(info->description)
                          : "----  (not in the module)";
         }
         out += withoutTrailingBlanks(line) + '\n';
@@ -127,7 +125,7 @@ void appendSteps(std::string& out, const RunReport& report, const SelfScan& scan
 std::string reportText(const RunReport& report, const std::string& recordName,
                        const StepNames& names) {
     const std::size_t last = report.polls.size() - 1;
-    std::string out = "Record: " + scandeck::escapeControlCharacters(recordName) + '\n';
+    std::string out = "Record: " + escapeControlCharacters(recordName) + '\n';
     out += "Polls: " + std::to_string(report.polls.size()) + ", " + clockText(timeOf(report, 0)) +
            " to " + clockText(timeOf(report, last)) + " (" +
            durationText(report.msBetween(0, last)) + ")\n";
@@ -140,7 +138,7 @@ std::string reportText(const RunReport& report, const std::string& recordName,
                endText(report, scan) + ", ran " + (cutByRecord(report, scan) ? "at least " : "") +
                durationText(report.msBetween(scan.firstPoll, scan.endPoll)) + '\n';
         if (scan.endSeen) {
-            out += "  Ended " + scandeck::selfScanEndVerdict(scan.endStatus, scan.endError) + '\n';
+            out += "  Ended " + selfScanEndVerdict(scan.endStatus, scan.endError) + '\n';
         }
         appendSteps(out, report, scan, names);
     }
@@ -151,15 +149,14 @@ std::string reportText(const RunReport& report, const std::string& recordName,
         }
     }
     const std::uint8_t firstError = errorAt(report, 0);
-    out += "Error register: " + scandeck::byteToText(firstError) + bitsInParentheses(firstError) +
+    out += "Error register: " + byteToText(firstError) + bitsInParentheses(firstError) +
            (report.errorChanges.empty() ? " throughout\n" : " at the first poll\n");
     for (const ErrorChange& change : report.errorChanges) {
         // The step of the self-scan it came in, as the log names it; blank outside one.
-        const std::string step = change.step ? "step " + scandeck::byteToText(*change.step) : "";
+        const std::string step = change.step ? "step " + byteToText(*change.step) : "";
         out += withoutTrailingBlanks("  " + clockText(timeOf(report, change.poll)) + "  " +
-                                     scandeck::byteToText(change.from) + " -> " +
-                                     scandeck::byteToText(change.to) + "  " + padded(step, 9) +
-                                     scandeck::errorBitNames(change.to)) +
+                                     byteToText(change.from) + " -> " + byteToText(change.to) +
+                                     "  " + padded(step, 9) + errorBitNames(change.to)) +
                '\n';
     }
     return out;
@@ -172,7 +169,7 @@ std::string pollTimeJson(const RunReport& report, std::size_t poll) {
 }
 
 std::string stepJson(const RunReport& report, const StepRun& run, const StepNames& names) {
-    std::string out = "{\"step\":" + jsonString(scandeck::byteToText(run.step)) +
+    std::string out = "{\"step\":" + jsonString(byteToText(run.step)) +
                       ",\"started\":" + pollTimeJson(report, run.firstPoll) + ",\"durationMs\":" +
                       std::to_string(report.msBetween(run.firstPoll, run.endPoll));
     if (names.fromModule) {
@@ -190,10 +187,9 @@ std::string selfScanJson(const RunReport& report, const SelfScan& scan, const St
         ",\"startSeen\":" + (scan.startSeen ? "true" : "false") +
         ",\"ended\":" + pollTimeJson(report, scan.endPoll) +
         ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
-        ",\"editorClosed\":" + (scan.editorClosed ? "true" : "false") + ",\"endStatus\":" +
-        (scan.endSeen ? jsonString(scandeck::byteToText(scan.endStatus)) : "null") +
-        ",\"endError\":" +
-        (scan.endSeen ? jsonString(scandeck::byteToText(scan.endError)) : "null") +
+        ",\"editorClosed\":" + (scan.editorClosed ? "true" : "false") +
+        ",\"endStatus\":" + (scan.endSeen ? jsonString(byteToText(scan.endStatus)) : "null") +
+        ",\"endError\":" + (scan.endSeen ? jsonString(byteToText(scan.endError)) : "null") +
         ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
         ",\"steps\":[";
     for (std::size_t k = 0; k < scan.steps.size(); ++k) {
@@ -203,8 +199,8 @@ std::string selfScanJson(const RunReport& report, const SelfScan& scan, const St
 }
 
 std::string gapJson(const MonitoringGap& gap) {
-    const auto by = [](scandeck::SwitchedBy who) {
-        return jsonString(who == scandeck::SwitchedBy::Edit ? "Edit" : "user");
+    const auto by = [](SwitchedBy who) {
+        return jsonString(who == SwitchedBy::Edit ? "Edit" : "user");
     };
     return "{\"off\":" + jsonString(recordTimeText(gap.off)) + ",\"offBy\":" + by(gap.offBy) +
            ",\"on\":" + (gap.on ? jsonString(recordTimeText(*gap.on)) : "null") +
@@ -214,11 +210,10 @@ std::string gapJson(const MonitoringGap& gap) {
 
 std::string errorChangeJson(const RunReport& report, const ErrorChange& change) {
     return "{\"time\":" + pollTimeJson(report, change.poll) +
-           ",\"from\":" + jsonString(scandeck::byteToText(change.from)) +
-           ",\"to\":" + jsonString(scandeck::byteToText(change.to)) +
-           ",\"bits\":" + jsonString(scandeck::errorBitNames(change.to)) +
-           ",\"step\":" + (change.step ? jsonString(scandeck::byteToText(*change.step)) : "null") +
-           "}";
+           ",\"from\":" + jsonString(byteToText(change.from)) +
+           ",\"to\":" + jsonString(byteToText(change.to)) +
+           ",\"bits\":" + jsonString(errorBitNames(change.to)) +
+           ",\"step\":" + (change.step ? jsonString(byteToText(*change.step)) : "null") + "}";
 }
 
 } // namespace
@@ -238,12 +233,13 @@ std::string reportJson(const RunReport& report, const std::string& recordName,
     for (std::size_t i = 0; i < report.gaps.size(); ++i) {
         out += (i > 0 ? "," : "") + gapJson(report.gaps[i]);
     }
-    out +=
-        "],\"errorRegister\":{\"first\":" + jsonString(scandeck::byteToText(errorAt(report, 0))) +
-        ",\"changes\":[";
+    out += "],\"errorRegister\":{\"first\":" + jsonString(byteToText(errorAt(report, 0))) +
+           ",\"changes\":[";
     for (std::size_t i = 0; i < report.errorChanges.size(); ++i) {
         out += (i > 0 ? "," : "") + errorChangeJson(report, report.errorChanges[i]);
     }
     out += "]}}\n";
     return out;
 }
+
+} // namespace scandeck

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace scandeck {
+
 /// A script step's ID and description, from the module a record is read with.
 struct StepInfo {
     std::string id;
@@ -33,3 +35,5 @@ std::string reportText(const RunReport& report, const std::string& recordName,
 /// The same report as one JSON object.
 std::string reportJson(const RunReport& report, const std::string& recordName,
                        const StepNames& names);
+
+} // namespace scandeck

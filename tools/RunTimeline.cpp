@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 
+namespace scandeck {
+
 namespace {
 
 constexpr double kWidth = 1200;
@@ -52,13 +54,13 @@ constexpr std::array<KindLook, 4> kKinds = {{
 constexpr std::array<std::size_t, 4> kDrawingOrder = {0, 3, 2, 1};
 
 StatusKind kindOf(std::uint8_t status) {
-    if (status == scandeck::kStatusRunning) {
+    if (status == kStatusRunning) {
         return StatusKind::Running;
     }
-    if (scandeck::isReadyStatus(status)) {
+    if (isReadyStatus(status)) {
         return StatusKind::Ready;
     }
-    return (status & scandeck::kStatusBusy) != 0 ? StatusKind::Busy : StatusKind::Other;
+    return (status & kStatusBusy) != 0 ? StatusKind::Busy : StatusKind::Other;
 }
 
 // Horizontal spans in pixels; a span that begins less than a pixel after the last one ends
@@ -130,8 +132,7 @@ std::string shortened(const std::string& text, std::size_t most) {
 // A step lane's label: the step, and with a module its ID and description, in columns.
 void laneLabel(SvgWriter& svg, double baseline, std::uint8_t step, const StepNames& names) {
     svg.textElement("text", {{"x", "20"}, {"y", svgNumber(baseline)}},
-                    names.fromModule ? scandeck::byteToText(step)
-                                     : "Step " + scandeck::byteToText(step));
+                    names.fromModule ? byteToText(step) : "Step " + byteToText(step));
     if (!names.fromModule) {
         return;
     }
@@ -142,10 +143,9 @@ void laneLabel(SvgWriter& svg, double baseline, std::uint8_t step, const StepNam
         return;
     }
     svg.textElement("text", {{"x", "52"}, {"y", svgNumber(baseline)}},
-                    shortened(scandeck::escapeControlCharacters(info->id), 6));
-    svg.textElement(
-        "text", {{"x", "96"}, {"y", svgNumber(baseline)}},
-        shortened(scandeck::escapeControlCharacters(info->description), kDescriptionCharacters));
+                    shortened(escapeControlCharacters(info->id), 6));
+    svg.textElement("text", {{"x", "96"}, {"y", svgNumber(baseline)}},
+                    shortened(escapeControlCharacters(info->description), kDescriptionCharacters));
 }
 
 // How long a bar lasted, short enough to fit in it: "3.5 s", "2:18:40".
@@ -179,10 +179,10 @@ constexpr std::array<TickStep, 25> kTickSteps = {{
 
 // The local time `localMs` (milliseconds since the epoch, shifted by the record's offset).
 std::string tickText(std::int64_t localMs, TickLabel label, bool withDate) {
-    scandeck::RecordTime time;
+    RecordTime time;
     time.epochMs = localMs;
     time.offsetMinutes = 0;
-    const std::string clock = scandeck::clockText(time); // "2025-03-14 13:05:09.123"
+    const std::string clock = clockText(time); // "2025-03-14 13:05:09.123"
     const std::size_t length = label == TickLabel::Minutes   ? 5
                                : label == TickLabel::Seconds ? 8
                                                              : 12;
@@ -256,7 +256,7 @@ void gatherStatus(const RunReport& report, const Scale& scale, TimelineContent& 
 void gatherErrors(const RunReport& report, const Scale& scale, TimelineContent& content) {
     const std::size_t last = report.polls.size() - 1;
     const auto errorAt = [&](std::size_t poll) {
-        return report.polls[poll].registers[scandeck::taskfile::kError] & 0xFFu;
+        return report.polls[poll].registers[taskfile::kError] & 0xFFu;
     };
     std::optional<std::size_t> since =
         errorAt(0) != 0 ? std::optional<std::size_t>(0) : std::nullopt;
@@ -293,13 +293,12 @@ void drawLegend(SvgWriter& svg, const RunReport& report, const std::string& titl
     const std::size_t last = report.polls.size() - 1;
     svg.textElement("text",
                     {{"x", "20"}, {"y", "30"}, {"font-size", "18"}, {"font-weight", "bold"}},
-                    scandeck::escapeControlCharacters(title));
-    const scandeck::RecordTime& first = *report.polls.front().time;
-    const scandeck::RecordTime& lastTime = *report.polls.back().time;
+                    escapeControlCharacters(title));
+    const RecordTime& first = *report.polls.front().time;
+    const RecordTime& lastTime = *report.polls.back().time;
     std::string span = std::to_string(report.polls.size()) + " polls from " +
-                       scandeck::clockText(first).substr(0, 19) + " to " +
-                       scandeck::clockText(lastTime).substr(0, 19) + " (" +
-                       durationText(report.msBetween(0, last)) + "), " +
+                       clockText(first).substr(0, 19) + " to " + clockText(lastTime).substr(0, 19) +
+                       " (" + durationText(report.msBetween(0, last)) + "), " +
                        std::to_string(report.selfScans.size()) +
                        (report.selfScans.size() == 1 ? " self-scan" : " self-scans");
     svg.textElement("text", {{"x", "20"}, {"y", "50"}, {"fill", kMutedInk}}, span);
@@ -405,7 +404,7 @@ void drawErrorLane(SvgWriter& svg, const TimelineContent& content, const Timelin
                              {"y", svgNumber(layout.errorTop + 14)},
                              {"fill", "#ffffff"},
                              {"font-size", "11"}},
-                            scandeck::byteToText(static_cast<std::uint8_t>(s.value)));
+                            byteToText(static_cast<std::uint8_t>(s.value)));
         }
     }
     svg.end();
@@ -451,7 +450,7 @@ void drawStepLanes(SvgWriter& svg, const RunReport& report, const TimelineConten
                                {"fill", "#f5f7fa"}});
         }
         shaded = !shaded;
-        svg.start("g", {{"class", "lane"}, {"data-step", scandeck::byteToText(step)}});
+        svg.start("g", {{"class", "lane"}, {"data-step", byteToText(step)}});
         laneLabel(svg, top + kStepLaneHeight / 2 + 4, step, names);
         drawStepBars(svg, report, content, lane, top);
         svg.end();
@@ -544,3 +543,5 @@ std::string runTimelineSvg(const RunReport& report, const std::string& title,
     svg.end();
     return svg.finish();
 }
+
+} // namespace scandeck

@@ -6,6 +6,8 @@
 #include <functional>
 #include <unistd.h>
 
+namespace scandeck {
+
 namespace {
 
 using CommandArguments = std::vector<std::string>;
@@ -32,7 +34,7 @@ std::vector<ToolCommand> toolCommands() {
          "      file cannot be read or is no script module.\n",
          runVerifyCommand},
         {"rechecksum",
-         "  rechecksum FILE --family " + scandeck::commandLineFamilyChoice() +
+         "  rechecksum FILE --family " + commandLineFamilyChoice() +
              " -o OUT\n"
              "      Writes OUT: the 4096-byte module FILE with the checksum word of each sector\n"
              "      computed anew for the family; every other byte stays as it was.\n",
@@ -101,3 +103,5 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     printError(err, "unknown command '" + args.front() + "' (try --help)");
     return kExitFailure;
 }
+
+} // namespace scandeck

@@ -12,20 +12,22 @@
 #include <memory>
 #include <ostream>
 
+namespace scandeck {
+
 namespace {
 
 struct ShownModule {
     std::string file;
     std::uint64_t fileSize = 0;
-    scandeck::ModuleHeader fileHeader{};
-    scandeck::ModuleScript script;
-    scandeck::ModuleVerification verification;
+    ModuleHeader fileHeader{};
+    ModuleScript script;
+    ModuleVerification verification;
 };
 
-std::vector<std::string> headerTexts(const scandeck::ModuleHeader& header) {
+std::vector<std::string> headerTexts(const ModuleHeader& header) {
     std::vector<std::string> texts;
     for (const std::uint16_t word : header) {
-        texts.push_back(scandeck::wordToText(word));
+        texts.push_back(wordToText(word));
     }
     return texts;
 }
@@ -41,53 +43,52 @@ std::string joined(const std::vector<std::string>& texts) {
 // Texts from the file (its name, version text and the descriptions) are escaped: a crafted
 // module must not reach the terminal's control sequences.
 void printText(const ShownModule& shown, std::ostream& out) {
-    out << "File: " << scandeck::escapeControlCharacters(shown.file) << '\n';
-    if (!scandeck::hasModuleSize(shown.fileSize)) {
-        out << "Size: " << scandeck::describeModuleSize(shown.fileSize) << '\n';
+    out << "File: " << escapeControlCharacters(shown.file) << '\n';
+    if (!hasModuleSize(shown.fileSize)) {
+        out << "Size: " << describeModuleSize(shown.fileSize) << '\n';
     }
-    out << "Version: " << scandeck::escapeControlCharacters(shown.script.versionText) << '\n'
+    out << "Version: " << escapeControlCharacters(shown.script.versionText) << '\n'
         << "Header: " << joined(headerTexts(shown.fileHeader)) << '\n'
         << "Rows: " << shown.script.rows.size() << '\n';
     if (shown.script.truncated) {
         out << "Note: the file ends before the script's terminator\n";
     }
     out << "PN#  ID   P1   P2   P3   P4   P5   P6   P7   Description\n";
-    for (const scandeck::ScriptRow& row : shown.script.rows) {
+    for (const ScriptRow& row : shown.script.rows) {
         std::string line = row.caption;
         line.resize(std::max<std::size_t>(line.size() + 1, 5), ' ');
-        for (std::size_t k = 0; k < scandeck::layout::kSlotWords; ++k) {
+        for (std::size_t k = 0; k < layout::kSlotWords; ++k) {
             line += row.subTexts[k] + ' ';
         }
-        line += scandeck::escapeControlCharacters(row.subTexts[scandeck::ScriptRow::kDescription]);
+        line += escapeControlCharacters(row.subTexts[ScriptRow::kDescription]);
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
         }
         out << line << '\n';
     }
-    out << scandeck::describeVerification(shown.verification) << '\n';
+    out << describeVerification(shown.verification) << '\n';
 }
 
 // The module as one JSON object.
 std::string moduleJson(const ShownModule& shown) {
     std::string json =
         "{\"file\":" + jsonString(shown.file) + ",\"bytes\":" + std::to_string(shown.fileSize);
-    if (!scandeck::hasModuleSize(shown.fileSize)) {
-        json += ",\"size\":" + jsonString(scandeck::describeModuleSize(shown.fileSize));
+    if (!hasModuleSize(shown.fileSize)) {
+        json += ",\"size\":" + jsonString(describeModuleSize(shown.fileSize));
     }
     json += ",\"version\":" + jsonString(shown.script.versionText) +
             ",\"header\":" + jsonStringArray(headerTexts(shown.fileHeader)) +
             ",\"truncated\":" + (shown.script.truncated ? "true" : "false") + ",\"rows\":[";
     bool first = true;
-    for (const scandeck::ScriptRow& row : shown.script.rows) {
+    for (const ScriptRow& row : shown.script.rows) {
         const std::vector<std::string> params(row.subTexts.begin() + 1,
-                                              row.subTexts.begin() + scandeck::layout::kSlotWords);
+                                              row.subTexts.begin() + layout::kSlotWords);
         json += (first ? "" : ",");
         first = false;
         json += "{\"pn\":" + jsonString(row.caption) +
-                ",\"id\":" + jsonString(row.subTexts[scandeck::ScriptRow::kId]) +
+                ",\"id\":" + jsonString(row.subTexts[ScriptRow::kId]) +
                 ",\"params\":" + jsonStringArray(params) +
-                ",\"description\":" + jsonString(row.subTexts[scandeck::ScriptRow::kDescription]) +
-                "}";
+                ",\"description\":" + jsonString(row.subTexts[ScriptRow::kDescription]) + "}";
     }
     json += "],\"checksums\":" + verificationJson(shown.verification) + "}";
     return json;
@@ -96,8 +97,7 @@ std::string moduleJson(const ShownModule& shown) {
 } // namespace
 
 int runShowCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const scandeck::Result<ToolArguments> parsed =
-        parseToolArguments(args, {"--json", "--catalogue"});
+    const Result<ToolArguments> parsed = parseToolArguments(args, {"--json", "--catalogue"});
     if (!parsed) {
         printError(err, "show: " + parsed.error());
         return kExitFailure;
@@ -108,36 +108,34 @@ int runShowCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     ShownModule shown;
     shown.file = parsed->files.front();
-    scandeck::Result<ModuleFileHead> head =
-        readModuleFile(shown.file, scandeck::layout::kScanReachBytes);
+    Result<ModuleFileHead> head = readModuleFile(shown.file, layout::kScanReachBytes);
     if (!head) {
         printError(err, head.error());
         return kExitFailure;
     }
-    const scandeck::ModuleImage& image = head->image;
+    const ModuleImage& image = head->image;
     shown.fileSize = head->fileSize;
-    scandeck::DescribeFn describe;
-    std::unique_ptr<scandeck::TestCatalogue> catalogue;
+    DescribeFn describe;
+    std::unique_ptr<TestCatalogue> catalogue;
     if (parsed->catalogue) {
         // The catalogue reader treats a missing file as empty; a technician who names one wants
         // to hear that it cannot be read.
-        const scandeck::Result<scandeck::FileHead> probe =
-            scandeck::readFileHead(*parsed->catalogue, 1);
+        const Result<FileHead> probe = readFileHead(*parsed->catalogue, 1);
         if (!probe) {
             printError(err, *parsed->catalogue + ": " + probe.error());
             return kExitFailure;
         }
-        catalogue = std::make_unique<scandeck::TestCatalogue>(*parsed->catalogue);
+        catalogue = std::make_unique<TestCatalogue>(*parsed->catalogue);
         describe = [&catalogue](std::string_view id) { return catalogue->LookUpDescription(id); };
     }
     shown.fileHeader = image.header();
-    scandeck::Result<scandeck::ModuleScript> script = scandeck::readModuleScript(image, describe);
+    Result<ModuleScript> script = readModuleScript(image, describe);
     if (!script) {
         printError(err, shown.file + ": " + script.error());
         return kExitFailure;
     }
     shown.script = std::move(script.value());
-    shown.verification = scandeck::verifyModule(image);
+    shown.verification = verifyModule(image);
     if (parsed->json) {
         out << moduleJson(shown) << '\n';
     } else {
@@ -145,3 +143,5 @@ int runShowCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     return kExitOk;
 }
+
+} // namespace scandeck

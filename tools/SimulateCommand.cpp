@@ -8,6 +8,8 @@
 #include <ostream>
 #include <unistd.h>
 
+namespace scandeck {
+
 namespace {
 
 constexpr unsigned long kMostSteps = 256; // the step is a Sector Count byte
@@ -23,15 +25,15 @@ constexpr const char* kUsage =
     "  Sector Count, ready.\n"
     "  To watch a scenario in the editor, without a helper: scandeck --simulate FILE.\n";
 
-scandeck::Result<scandeck::SimulatedDrive> driveFromScenario(const std::string& path) {
-    scandeck::Result<std::vector<scandeck::RegisterRow>> polls = scandeck::readScenarioFile(path);
+Result<SimulatedDrive> driveFromScenario(const std::string& path) {
+    Result<std::vector<RegisterRow>> polls = readScenarioFile(path);
     if (!polls) {
         return polls.failure();
     }
-    return scandeck::SimulatedDrive(std::move(polls).value());
+    return SimulatedDrive(std::move(polls).value());
 }
 
-scandeck::Result<scandeck::SimulatedDrive> driveRunningSteps(const std::string& text) {
+Result<SimulatedDrive> driveRunningSteps(const std::string& text) {
     unsigned long steps = 0;
     bool valid = !text.empty() && text.size() <= 3;
     for (const char c : text) {
@@ -39,10 +41,10 @@ scandeck::Result<scandeck::SimulatedDrive> driveRunningSteps(const std::string& 
         steps = steps * 10 + static_cast<unsigned long>(c - '0');
     }
     if (!valid || steps > kMostSteps) {
-        return scandeck::failure("--steps wants a number from 0 to " + std::to_string(kMostSteps) +
-                                 ", not '" + text + "'");
+        return failure("--steps wants a number from 0 to " + std::to_string(kMostSteps) +
+                       ", not '" + text + "'");
     }
-    return scandeck::SimulatedDrive::runningScript(steps);
+    return SimulatedDrive::runningScript(steps);
 }
 
 } // namespace
@@ -57,17 +59,19 @@ int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int
         err << kUsage;
         return kExitFailure;
     }
-    scandeck::Result<scandeck::SimulatedDrive> drive =
+    Result<SimulatedDrive> drive =
         args[0] == "--scenario" ? driveFromScenario(args[1]) : driveRunningSteps(args[1]);
     if (!drive) {
         printError(err, drive.error());
         return kExitFailure;
     }
-    const std::string ready = std::string(scandeck::portprotocol::kServingLine) + "\n";
+    const std::string ready = std::string(portprotocol::kServingLine) + "\n";
     if (::write(answersFd, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size())) {
-        return scandeck::portprotocol::kExitProtocolBroken;
+        return portprotocol::kExitProtocolBroken;
     }
-    const auto end = scandeck::servePortRequests(requestsFd, answersFd, drive.value());
-    return end == scandeck::ServeEnd::EndOfInput ? scandeck::portprotocol::kExitDone
-                                                 : scandeck::portprotocol::kExitProtocolBroken;
+    const auto end = servePortRequests(requestsFd, answersFd, drive.value());
+    return end == ServeEnd::EndOfInput ? portprotocol::kExitDone
+                                       : portprotocol::kExitProtocolBroken;
 }
+
+} // namespace scandeck

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace scandeck {
+
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
@@ -33,7 +35,7 @@ std::string xmlCharacter(char32_t point, std::string_view sequence, bool inAttri
     // XML allows the C1 controls and format characters but asks documents to avoid them.
     const bool control = point < 0x20 && point != U'\t' && point != U'\n' && point != U'\r';
     if (control || point == 0x7F || point == 0xFFFE || point == 0xFFFF ||
-        scandeck::isHiddenCharacter(point)) {
+        isHiddenCharacter(point)) {
         return kReplacement;
     }
     switch (point) {
@@ -68,7 +70,7 @@ std::string xmlEscaped(std::string_view text, bool inAttribute) {
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t point = 0;
-        const std::size_t length = scandeck::utf8SequenceAt(text.substr(i), point);
+        const std::size_t length = utf8SequenceAt(text.substr(i), point);
         if (length == 0) {
             out += kReplacement;
             ++i;
@@ -150,3 +152,5 @@ std::string SvgWriter::finish() {
     end();
     return std::move(m_out);
 }
+
+} // namespace scandeck

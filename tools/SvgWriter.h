@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace scandeck {
+
 /// One attribute of an element; the value is escaped when it is written.
 struct SvgAttribute {
     std::string_view name;
@@ -46,3 +48,5 @@ std::string svgNumber(double value);
 /// characters become references, and characters that XML cannot hold (C0 controls other than
 /// tab, line feed and carriage return, U+FFFE, U+FFFF, bytes that are no valid UTF-8) U+FFFD.
 std::string xmlEscaped(std::string_view text, bool inAttribute);
+
+} // namespace scandeck

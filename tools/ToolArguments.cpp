@@ -1,7 +1,9 @@
 #include "ToolCommands.h"
 
-scandeck::Result<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
-                                                   const std::set<std::string>& allowed) {
+namespace scandeck {
+
+Result<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
+                                         const std::set<std::string>& allowed) {
     ToolArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -15,14 +17,14 @@ scandeck::Result<ToolArguments> parseToolArguments(const std::vector<std::string
             continue;
         }
         if (allowed.count(arg) == 0) {
-            return scandeck::failure("unknown option '" + arg + "'");
+            return failure("unknown option '" + arg + "'");
         }
         if (arg == "--json") {
             parsed.json = true;
             continue;
         }
         if (i + 1 >= args.size()) {
-            return scandeck::failure("option '" + arg + "' needs a value");
+            return failure("option '" + arg + "' needs a value");
         }
         const std::string& value = args[++i];
         if (arg == "--catalogue") {
@@ -39,3 +41,5 @@ scandeck::Result<ToolArguments> parseToolArguments(const std::vector<std::string
     }
     return parsed;
 }
+
+} // namespace scandeck

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace scandeck {
+
 /// Exit code of a command that did its work and found everything in order.
 inline constexpr int kExitOk = 0;
 /// Exit code of `verify` when a module's checksums do not hold for one family throughout.
@@ -42,8 +44,8 @@ struct ToolArguments {
 /// Parses `args`, accepting only the options in `allowed` ("--json", "--catalogue",
 /// "--family", "-o", "--module", "--svg"); "--" ends the options. A failure names the bad
 /// argument.
-scandeck::Result<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
-                                                   const std::set<std::string>& allowed);
+Result<ToolArguments> parseToolArguments(const std::vector<std::string>& args,
+                                         const std::set<std::string>& allowed);
 
 /// `show FILE [--catalogue INI] [--json]`: header, version, table and checksum verdict.
 int runShowCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
@@ -67,3 +69,5 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
 /// `simulate --help` prints the usage to `out`.
 int runSimulateCommand(const std::vector<std::string>& args, int requestsFd, int answersFd,
                        std::ostream& out, std::ostream& err);
+
+} // namespace scandeck

@@ -8,5 +8,5 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return runTool(args, std::cout, std::cerr);
+    return scandeck::runTool(args, std::cout, std::cerr);
 }

@@ -25,5 +25,5 @@ int main() {
         args.push_back(scandeck::utf8Text(wide[i]));
     }
     LocalFree(wide);
-    return runTool(args, std::cout, std::cerr);
+    return scandeck::runTool(args, std::cout, std::cerr);
 }

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <ostream>
 
+namespace scandeck {
+
 int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const scandeck::Result<ToolArguments> parsed = parseToolArguments(args, {"--json"});
+    const Result<ToolArguments> parsed = parseToolArguments(args, {"--json"});
     if (!parsed) {
         printError(err, "verify: " + parsed.error());
         return kExitFailure;
@@ -22,8 +24,7 @@ int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, st
     std::vector<std::string> jsonEntries;
     for (const std::string& file : parsed->files) {
         // One byte more than a module tells a longer file from a module.
-        const scandeck::Result<ModuleFileHead> head =
-            readModuleFile(file, scandeck::layout::kModuleBytes + 1);
+        const Result<ModuleFileHead> head = readModuleFile(file, layout::kModuleBytes + 1);
         if (!head) {
             printError(err, head.error());
             jsonEntries.push_back("{\"file\":" + jsonString(file) +
@@ -33,10 +34,9 @@ int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
         // Only a file of exactly a module's size is a module as the drive takes it; the
         // checksums of the sectors it holds are reported all the same.
-        const std::string size = scandeck::describeModuleSize(head->fileSize);
-        const auto verification = scandeck::verifyModule(head->image);
-        if (!size.empty() ||
-            !scandeck::isConsistent(scandeck::summarizeVerification(verification))) {
+        const std::string size = describeModuleSize(head->fileSize);
+        const auto verification = verifyModule(head->image);
+        if (!size.empty() || !isConsistent(summarizeVerification(verification))) {
             exitCode = std::max(exitCode, kExitChecksumsInconsistent);
         }
         if (parsed->json) {
@@ -45,9 +45,8 @@ int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, st
                                   (size.empty() ? "" : ",\"size\":" + jsonString(size)) +
                                   ",\"checksums\":" + verificationJson(verification) + "}");
         } else {
-            out << scandeck::escapeControlCharacters(file) << ": "
-                << (size.empty() ? "" : size + ". ") << scandeck::describeVerification(verification)
-                << '\n';
+            out << escapeControlCharacters(file) << ": " << (size.empty() ? "" : size + ". ")
+                << describeVerification(verification) << '\n';
         }
     }
     if (parsed->json) {
@@ -59,3 +58,5 @@ int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
     return exitCode;
 }
+
+} // namespace scandeck
