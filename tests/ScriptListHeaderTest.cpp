@@ -1,4 +1,5 @@
 #include "ScriptListLook.h"
+#include "ScriptTableModel.h"
 
 #include <QAbstractTableModel>
 #include <QFontMetrics>
@@ -43,9 +44,18 @@ bool operator==(const HeaderSettings& a, const HeaderSettings& b) {
            a.showsSortIndicator == b.showsSortIndicator && a.hidden == b.hidden;
 }
 
+// The captions of `model` measured in `header`'s own font, as the main window does.
+void measureIn(ScriptTableModel& model, const QHeaderView& header) {
+    model.measureCaptions([&header](int section, const QString& caption) {
+        return headerCaptionSize(header, section, caption);
+    });
+}
+
+constexpr int kDescription = ScriptTableModel::kColumnCount - 1;
+
 } // namespace
 
-TEST(ScriptListHeaderTest, TakesOverTheSettingsOfTheDesignedHeader) {
+TEST(ScriptListHeaderTest, KeepsTheSettingsOfTheDesignedHeader) {
     const HeaderSettings cases[] = {
         {true, false, false, false, false, false},
         {false, true, true, true, true, true},
@@ -62,29 +72,38 @@ TEST(ScriptListHeaderTest, TakesOverTheSettingsOfTheDesignedHeader) {
         designed.setSortIndicatorShown(c.showsSortIndicator);
         designed.setHidden(c.hidden);
 
-        const ScriptListHeader header(designed, &parent);
-        EXPECT_TRUE(settingsOf(header) == c);
-        EXPECT_EQ(header.objectName(), QStringLiteral("designed"));
+        scandeck::ScriptTable table;
+        ScriptTableModel model(table, nullptr);
+        measureIn(model, designed);
+        designed.setModel(&model);
+        EXPECT_TRUE(settingsOf(designed) == c);
+        EXPECT_EQ(designed.objectName(), QStringLiteral("designed"));
+        EXPECT_EQ(designed.sectionSizeHint(kDescription),
+                  headerCaptionSize(
+                      designed, kDescription,
+                      model.headerData(kDescription, Qt::Horizontal, Qt::DisplayRole).toString())
+                      .width());
     }
 }
 
-TEST(ScriptListHeaderTest, MeasuresCaptionsInItsOwnFontUnlessItHighlightsThem) {
-    CaptionModel model;
+TEST(ScriptListHeaderTest, MeasuresCaptionsInItsOwnFont) {
+    CaptionModel captions;
     QWidget parent;
     QHeaderView stock(Qt::Horizontal, &parent);
-    stock.setModel(&model);
+    stock.setModel(&captions);
     stock.setHighlightSections(false);
-    ScriptListHeader header(stock, &parent);
+    QHeaderView header(Qt::Horizontal, &parent);
+    scandeck::ScriptTable table;
+    ScriptTableModel model(table, nullptr);
+    measureIn(model, header);
     header.setModel(&model);
 
-    const int caption =
-        QFontMetrics(header.font())
-            .horizontalAdvance(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString());
-    EXPECT_GE(header.sectionSizeHint(1), caption);
+    const QString description =
+        model.headerData(kDescription, Qt::Horizontal, Qt::DisplayRole).toString();
+    ASSERT_EQ(description, captions.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString());
+    const int caption = QFontMetrics(header.font()).horizontalAdvance(description);
+    EXPECT_GE(header.sectionSizeHint(kDescription), caption);
     // Qt leaves room for the bold caption of a highlighted section.
-    EXPECT_LT(header.sectionSizeHint(1), stock.sectionSizeHint(1));
+    EXPECT_LT(header.sectionSizeHint(kDescription), stock.sectionSizeHint(1));
     EXPECT_EQ(header.sizeHint().height(), stock.sizeHint().height());
-
-    header.setHighlightSections(true);
-    EXPECT_EQ(header.sectionSizeHint(1), stock.sectionSizeHint(1));
 }

@@ -53,7 +53,7 @@ scandeck_add_test(timeline_tests
 string(JOIN ":" font_checks
     MainWindowTest.CheckBoxCaptionsFitInsideTheirDesignedBoxes
     MainWindowTest.ACellWhoseTextIsCutShowsTheWholeTextAsItsTooltip
-    ScriptListHeaderTest.MeasuresCaptionsInItsOwnFontUnlessItHighlightsThem)
+    ScriptListHeaderTest.MeasuresCaptionsInItsOwnFont)
 add_executable(window_tests WindowTestMain.cpp WindowFixture.h MainWindowTest.cpp
     ScriptTableModelTest.cpp ScriptListHeaderTest.cpp WindowHelpersTest.cpp
     ColourErrorReportTest.cpp)

@@ -1,6 +1,5 @@
 #include "ScriptListLook.h"
 
-#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -55,26 +54,16 @@ void CaptionDelegate::initStyleOption(QStyleOptionViewItem* option,
     option->textElideMode = Qt::ElideNone;
 }
 
-ScriptListHeader::ScriptListHeader(const QHeaderView& designed, QWidget* parent)
-    : QHeaderView(designed.orientation(), parent) {
-    setObjectName(designed.objectName());
-    setSectionsClickable(designed.sectionsClickable());
-    setHighlightSections(designed.highlightSections());
-    setStretchLastSection(designed.stretchLastSection());
-    setCascadingSectionResizes(designed.cascadingSectionResizes());
-    setSortIndicatorShown(designed.isSortIndicatorShown());
-    setHidden(designed.isHidden());
-}
-
-QSize ScriptListHeader::sectionSizeFromContents(int logicalIndex) const {
-    if (highlightSections() || isSortIndicatorShown() || model() == nullptr) {
-        return QHeaderView::sectionSizeFromContents(logicalIndex);
-    }
+QSize headerCaptionSize(const QHeaderView& header, int section, const QString& caption) {
     QStyleOptionHeader option;
-    initStyleOption(&option);
-    option.section = logicalIndex;
-    option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-    option.icon =
-        qvariant_cast<QIcon>(model()->headerData(logicalIndex, orientation(), Qt::DecorationRole));
-    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(100, 30), this);
+    option.initFrom(&header);
+    if (header.orientation() == Qt::Horizontal) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    option.orientation = header.orientation();
+    option.textAlignment = header.defaultAlignment();
+    option.section = section;
+    option.text = caption;
+    return header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(100, 30),
+                                            &header);
 }

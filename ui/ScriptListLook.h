@@ -35,14 +35,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
-/// The script list's column header. While it highlights no section (as designed), every caption
-/// is drawn in the header's own font, and it is measured in that font too. Qt measures each caption
-/// in bold, as a highlighted one is drawn, which loads a bold font at start-up for measuring alone.
-class ScriptListHeader : public QHeaderView {
-public:
-    /// Takes over the settings of `designed`, the header the form made.
-    ScriptListHeader(const QHeaderView& designed, QWidget* parent);
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override;
-};
+/// The size that `header`'s style gives the section of `caption` in the header's own font. Qt
+/// measures a caption in bold, as it draws a highlighted one; the script list highlights none,
+/// and measuring in bold would load a bold font at start-up for that alone.
+QSize headerCaptionSize(const QHeaderView& header, int section, const QString& caption);

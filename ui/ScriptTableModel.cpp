@@ -102,11 +102,25 @@ bool ScriptTableModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 QVariant ScriptTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= kColumnCount) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
         return {};
     }
-    return QString::fromLatin1(kColumns.at(static_cast<std::size_t>(section)).caption);
+    const auto column = static_cast<std::size_t>(section);
+    if (role == Qt::DisplayRole) {
+        return QString::fromLatin1(kColumns.at(column).caption);
+    }
+    if (role == Qt::SizeHintRole && m_captionSizes.at(column).isValid()) {
+        return m_captionSizes.at(column);
+    }
+    return {};
+}
+
+void ScriptTableModel::measureCaptions(
+    const std::function<QSize(int, const QString&)>& captionSize) {
+    for (int section = 0; section < kColumnCount; ++section) {
+        m_captionSizes.at(static_cast<std::size_t>(section)) = captionSize(
+            section, QString::fromLatin1(kColumns.at(static_cast<std::size_t>(section)).caption));
+    }
 }
 
 Qt::ItemFlags ScriptTableModel::flags(const QModelIndex& index) const {

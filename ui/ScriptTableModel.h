@@ -3,6 +3,8 @@
 #include "ScriptTable.h"
 
 #include <QAbstractTableModel>
+#include <QSize>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +34,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    /// Measures each column's caption with `captionSize` (section, caption) once; the header
+    /// then takes its sections' size hints (Qt::SizeHintRole) from these sizes.
+    void measureCaptions(const std::function<QSize(int, const QString&)>& captionSize);
     /// Width in pixels the list gives `column`.
     static int columnWidth(int column);
     /// Tells the views that every row's background may have changed: the catalogue changed.
@@ -57,6 +62,7 @@ private:
 
     scandeck::ScriptTable& m_table;
     RowColour m_rowColour;
+    std::array<QSize, kColumnCount> m_captionSizes;
     bool m_changingRows = false;
     bool m_clearRemoves = false;
 };

@@ -146,7 +146,11 @@ void TZarevoZodeWork::setUpScriptList() {
     auto* listStyle = new CompactListStyle;
     listStyle->setParent(&list);
     list.setStyle(listStyle);
-    list.setHorizontalHeader(new ScriptListHeader(*list.horizontalHeader(), &list));
+    // Measured before the header first asks, so that it never measures them in bold itself.
+    const QHeaderView& header = *list.horizontalHeader();
+    m_model->measureCaptions([&header](int section, const QString& caption) {
+        return headerCaptionSize(header, section, caption);
+    });
     list.setModel(m_model.get());
     list.setItemDelegate(new ScriptCellDelegate(&list));
     list.setItemDelegateForColumn(0, new CaptionDelegate(&list));
