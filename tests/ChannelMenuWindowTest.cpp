@@ -9,6 +9,10 @@
 #include <QMenu>
 #include <QSettings>
 
+using scandeck::EditorOptions;
+using scandeck::parseEditorOptions;
+using scandeck::saveChannel;
+
 namespace {
 
 class ChannelMenuWindow : public HelperBesideFixture {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using scandeck::ScriptListHeader;
+
 namespace {
 
 // Column captions and nothing else.

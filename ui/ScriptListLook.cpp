@@ -9,6 +9,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+namespace scandeck {
+
 int CompactListStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                                   const QWidget* widget) const {
     // Item views leave this margin plus one on each side of the check box and of the text.
@@ -78,3 +80,5 @@ QSize ScriptListHeader::sectionSizeFromContents(int logicalIndex) const {
         qvariant_cast<QIcon>(model()->headerData(logicalIndex, orientation(), Qt::DecorationRole));
     return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(100, 30), this);
 }
+
+} // namespace scandeck

@@ -4,6 +4,8 @@
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
+namespace scandeck {
+
 /// The application's style with narrow cell margins, so that the 35-pixel PN# column holds
 /// its check box and the caption side by side.
 class CompactListStyle : public QProxyStyle {
@@ -46,3 +48,5 @@ public:
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
 };
+
+} // namespace scandeck

@@ -10,9 +10,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-using scandeck::PortAccessState;
-using scandeck::RegisterBox;
-using scandeck::SelectionAction;
+namespace scandeck {
 
 void TZarevoZodeWork::MonOnOffClick() {
     if (m_table.empty()) {
@@ -48,7 +46,7 @@ void TZarevoZodeWork::CurTestClick() {
 }
 
 void TZarevoZodeWork::Edit2Change() {
-    const auto interval = scandeck::parsePollInterval(ui.Edit2->text().toStdString());
+    const auto interval = parsePollInterval(ui.Edit2->text().toStdString());
     if (!interval || *interval == m_pollCountdown.interval()) {
         return;
     }
@@ -64,10 +62,10 @@ void TZarevoZodeWork::Timer1Timer() {
     if (!intervalOver) {
         return;
     }
-    const scandeck::PollResult result = scandeck::runPoll(
-        *m_services.port, BasePort,
-        {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()}, m_table,
-        {CurState, PrevState, PrevStep, m_run});
+    const PollResult result =
+        runPoll(*m_services.port, BasePort,
+                {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()},
+                m_table, {CurState, PrevState, PrevStep, m_run});
     applyPoll(result);
     showPortAccess();
     recordPoll(result);
@@ -115,8 +113,8 @@ QLineEdit* TZarevoZodeWork::registerBox(RegisterBox box) {
     return ui.WinState;
 }
 
-void TZarevoZodeWork::applyPoll(const scandeck::PollResult& result) {
-    for (const scandeck::BoxText& box : result.boxes) {
+void TZarevoZodeWork::applyPoll(const PollResult& result) {
+    for (const BoxText& box : result.boxes) {
         registerBox(box.box)->setText(QString::fromStdString(box.text));
     }
     ui.WinState->setToolTip(QString::fromStdString(result.stateBitNames));
@@ -164,7 +162,7 @@ void TZarevoZodeWork::restartPortAccess() {
 }
 
 void TZarevoZodeWork::showPortAccess() {
-    const scandeck::PortAccessStatus status = m_services.port->accessStatus();
+    const PortAccessStatus status = m_services.port->accessStatus();
     QString watched;
     if (status.state == PortAccessState::On) {
         watched =
@@ -190,7 +188,7 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
     if (!m_services.channels || id == m_services.channels->chosenChannel()) {
         return;
     }
-    const scandeck::Status chosen = m_services.channels->chooseChannel(id);
+    const Status chosen = m_services.channels->chooseChannel(id);
     if (m_services.channels->chosenChannel() == id) {
         // Another channel is another drive: its first poll compares with nothing, as after
         // switching on.
@@ -205,3 +203,5 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
         throw std::runtime_error(chosen.error());
     }
 }
+
+} // namespace scandeck
