@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QSettings>
 
-using scandeck::EditorOptions;
 using scandeck::parseEditorOptions;
 using scandeck::saveChannel;
 

@@ -8,7 +8,6 @@
 using scandeck::findSoundFile;
 using scandeck::QtSoundPlayer;
 using scandeck::soundModuleBeside;
-using scandeck::SoundPlayer;
 
 // No test here plays a sound: the player is only asked to load its module, or to play where
 // it must beep instead, and the beep is counted rather than made.
