@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,15 @@ scandeck::ScriptTable tableOf(int rows) {
 
 const scandeck::ModuleHeader kHeader{0x55AA, 0x001A, 0x0000, 0x3130, 0x3332, 0x3534, 0x3736};
 
+// The DSP image of `table`; the tables here hold only words' texts, so it cannot fail.
+std::vector<std::uint8_t> dspImage(const scandeck::ScriptTable& table) {
+    auto image = scandeck::BuildModuleImage(table, kHeader, scandeck::CpuFamily::Dsp);
+    if (!image) {
+        throw std::runtime_error(image.error());
+    }
+    return std::move(image).value();
+}
+
 // A module of 247 entries and the terminator, written once to a 4 KiB file and to the start
 // of a 1 GiB sparse file.
 class ModuleFiles {
@@ -42,7 +53,7 @@ public:
         m_folder = pattern;
         scandeck::ScriptTable table = tableOf(248);
         table.setSubText(247, 0, "0000");
-        const auto image = scandeck::BuildModuleImage(table, kHeader, scandeck::CpuFamily::Dsp);
+        const std::vector<std::uint8_t> image = dspImage(table);
         write(module(), image);
         write(sparse(), image);
         std::filesystem::resize_file(sparse(), std::uintmax_t{1} << 30);

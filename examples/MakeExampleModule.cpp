@@ -68,7 +68,11 @@ int main(int argc, char* argv[]) {
     }
     const auto image =
         scandeck::BuildModuleImage(table, exampleHeader(), scandeck::CpuFamily::PokerArdent);
-    const scandeck::Status written = scandeck::writeFileSafely(argv[1], image);
+    if (!image) {
+        std::cerr << "make_example_module: " << image.error() << '\n';
+        return 1;
+    }
+    const scandeck::Status written = scandeck::writeFileSafely(argv[1], *image);
     if (!written) {
         std::cerr << "make_example_module: " << argv[1] << ": " << written.error() << '\n';
         return 1;

@@ -203,8 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
             families.push_back(row.family);
         }
         for (const CpuFamily family : families) {
-            const std::vector<std::uint8_t> image =
-                scandeck::BuildModuleImage(table, header, family);
+            // A loaded table holds only the texts of words, so its build cannot fail.
+            const auto built = scandeck::BuildModuleImage(table, header, family);
+            require(built.ok());
+            const std::vector<std::uint8_t>& image = *built;
             checkImage(image, entries, header, family);
             // Reloading costs as much as the rest; one family per input is enough for it.
             if (family == families[size % families.size()]) {

@@ -1,7 +1,6 @@
 // The shared integer conversion against a plain reference parse written here from the rules:
 // leading blanks, then a signed decimal in the 32-bit range, or a "$"/"x"/"X"/"0x"/"0X" prefix
 // and hexadecimal digits whose value fits in 32 bits; nothing else, nothing after the digits.
-#include "ConversionError.h"
 #include "StrToInt.h"
 #include "WordText.h"
 
@@ -87,35 +86,35 @@ void require(bool condition, int line = __builtin_LINE()) {
     }
 }
 
+// The message of a refused text, written out here rather than taken from the code under test.
+std::string refusalOf(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid integer value";
+}
+
 void checkStrToInt(std::string_view text) {
     const std::optional<std::int64_t> expected = referenceParse(text);
     const std::optional<std::int32_t> actual = scandeck::TryStrToInt(text);
     require(expected.has_value() == actual.has_value());
+    const scandeck::Result<std::int32_t> converted = scandeck::StrToInt(text);
     if (actual) {
         require(*expected == *actual);
-        require(scandeck::StrToInt(text) == *actual);
+        require(converted.ok() && *converted == *actual);
         return;
     }
-    try {
-        (void)scandeck::StrToInt(text);
-        require(false);
-    } catch (const scandeck::ConversionError& error) {
-        require(error.text() == text);
-    }
+    require(!converted.ok() && converted.error() == refusalOf(text));
 }
 
 // A table text is read as "0x" + text; the word is the low 16 bits.
 void checkTextToWord(std::string_view text) {
     const std::optional<std::int64_t> expected = referenceParse("0x" + std::string(text));
-    try {
-        const std::uint16_t word = scandeck::textToWord(text);
-        require(expected.has_value());
-        require(word ==
-                static_cast<std::uint16_t>(static_cast<std::uint64_t>(*expected) & 0xFFFFu));
-    } catch (const scandeck::ConversionError& error) {
+    const scandeck::Result<std::uint16_t> word = scandeck::textToWord(text);
+    if (!word) {
         require(!expected.has_value());
-        require(error.text() == "0x" + std::string(text));
+        require(word.error() == refusalOf("0x" + std::string(text)));
+        return;
     }
+    require(expected.has_value());
+    require(*word == static_cast<std::uint16_t>(static_cast<std::uint64_t>(*expected) & 0xFFFFu));
 }
 
 } // namespace

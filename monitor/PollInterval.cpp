@@ -6,11 +6,15 @@
 
 namespace scandeck {
 
-std::optional<std::uint32_t> parsePollInterval(std::string_view text) {
+Result<std::optional<std::uint32_t>> parsePollInterval(std::string_view text) {
     if (text.empty()) {
-        return std::nullopt;
+        return std::optional<std::uint32_t>();
     }
-    return static_cast<std::uint32_t>(StrToInt(text));
+    const Result<std::int32_t> interval = StrToInt(text);
+    if (!interval) {
+        return interval.failure();
+    }
+    return std::optional<std::uint32_t>(static_cast<std::uint32_t>(*interval));
 }
 
 void PollCountdown::setInterval(std::uint32_t intervalMs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -8,8 +10,8 @@ namespace scandeck {
 
 /// The poll interval typed in the interval field, in milliseconds: no value for an empty text
 /// (the interval stays), otherwise the integer taken as unsigned 32-bit ("-1" is 4294967295).
-/// Throws ConversionError naming the text when it is no integer.
-std::optional<std::uint32_t> parsePollInterval(std::string_view text);
+/// Fails as StrToInt does when the text is no integer.
+Result<std::optional<std::uint32_t>> parsePollInterval(std::string_view text);
 
 /// Counts one poll interval down in runs of a timer that holds at most kMaxRunMs, so that
 /// intervals beyond a timer's range still last as long as they say.

@@ -71,8 +71,8 @@ Result<LoadOutcome> LoadScriptFromModule(const std::uint8_t* data, std::size_t s
     return LoadOutcome{std::move(read.versionText), read.truncated};
 }
 
-std::vector<std::uint8_t> BuildModuleImage(const ScriptTable& table, const ModuleHeader& header,
-                                           CpuFamily family) {
+Result<std::vector<std::uint8_t>> BuildModuleImage(const ScriptTable& table,
+                                                   const ModuleHeader& header, CpuFamily family) {
     ModuleImage image;
     image.setHeader(header);
     const std::size_t rows =
@@ -81,7 +81,11 @@ std::vector<std::uint8_t> BuildModuleImage(const ScriptTable& table, const Modul
         const ScriptRow& row = table.row(static_cast<int>(r));
         ModuleEntry entry{};
         for (std::size_t k = 0; k < entry.size(); ++k) {
-            entry[k] = textToWord(row.subTexts[k]);
+            const Result<std::uint16_t> word = textToWord(row.subTexts[k]);
+            if (!word) {
+                return word.failure();
+            }
+            entry[k] = *word;
         }
         image.setEntry(r, entry);
     }

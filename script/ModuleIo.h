@@ -52,8 +52,8 @@ Result<LoadOutcome> LoadScriptFromModule(const std::uint8_t* data, std::size_t s
                                          const DescribeFn& describe);
 
 /// A 4096-byte module of `header`, the first 248 rows of `table` and checksums for `family`.
-/// Throws ConversionError for the first row text that is no valid number.
-std::vector<std::uint8_t> BuildModuleImage(const ScriptTable& table, const ModuleHeader& header,
-                                           CpuFamily family);
+/// Fails with the conversion failure of the first row text that is no valid number.
+Result<std::vector<std::uint8_t>> BuildModuleImage(const ScriptTable& table,
+                                                   const ModuleHeader& header, CpuFamily family);
 
 } // namespace scandeck

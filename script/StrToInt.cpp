@@ -1,6 +1,5 @@
 #include "StrToInt.h"
 
-#include "ConversionError.h"
 #include "HexDigits.h"
 
 #include <string>
@@ -60,11 +59,11 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
     return parseDecimal(rest, false);
 }
 
-std::int32_t StrToInt(std::string_view text) {
+Result<std::int32_t> StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text)) {
         return *value;
     }
-    throw ConversionError(std::string(text));
+    return failure("'" + std::string(text) + "' is not a valid integer value");
 }
 
 } // namespace scandeck

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -11,7 +13,7 @@ namespace scandeck {
 /// may follow. Returns no value for any other text.
 std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
-/// TryStrToInt that throws ConversionError naming the whole text when it fails.
-std::int32_t StrToInt(std::string_view text);
+/// TryStrToInt that fails with "'<text>' is not a valid integer value", naming the whole text.
+Result<std::int32_t> StrToInt(std::string_view text);
 
 } // namespace scandeck

@@ -1,6 +1,5 @@
 #include "TestCatalogue.h"
 
-#include "ConversionError.h"
 #include "StrToInt.h"
 
 namespace scandeck {
@@ -27,9 +26,9 @@ Result<std::optional<std::uint32_t>> TestCatalogue::LookUpColor(std::string_view
     if (value.empty()) {
         return std::optional<std::uint32_t>();
     }
-    const std::optional<std::int32_t> colour = TryStrToInt(value);
+    const Result<std::int32_t> colour = StrToInt(value);
     if (!colour) {
-        return failure(conversionErrorText(value));
+        return colour.failure();
     }
     return std::optional<std::uint32_t>(static_cast<std::uint32_t>(*colour));
 }

@@ -30,10 +30,14 @@ std::string indexToCaption(int index) {
     return text;
 }
 
-std::uint16_t textToWord(std::string_view text) {
+Result<std::uint16_t> textToWord(std::string_view text) {
     std::string prefixed = "0x";
     prefixed.append(text);
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(StrToInt(prefixed)) & 0xFFFFu);
+    const Result<std::int32_t> value = StrToInt(prefixed);
+    if (!value) {
+        return value.failure();
+    }
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFFu);
 }
 
 } // namespace scandeck

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +18,8 @@ std::string byteToText(std::uint8_t value);
 std::string indexToCaption(int index);
 
 /// A table text read as if "0x" stood before it; the word is the value's low 16 bits.
-/// Throws ConversionError naming "0x" + text for an empty text, a non-hex character or more
+/// Fails as StrToInt does, naming "0x" + text, for an empty text, a non-hex character or more
 /// than eight significant digits.
-std::uint16_t textToWord(std::string_view text);
+Result<std::uint16_t> textToWord(std::string_view text);
 
 } // namespace scandeck

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Checks the Debian package: its files and control data, a real install on this machine (the
-# postinst gives the port helper its group, mode and capabilities), that the installed programs
-# are hardened, that the installed editor starts on the offscreen platform, that a reinstall
-# keeps an edited catalogue, and that a purge leaves nothing behind but the group scandeck, kept
-# with its number (with and without one before the install), so that no file with capabilities
-# is left to a group number that could be given again. It also checks the self-contained folder
-# of a plain cmake --install, and the capabilities such an install gives as root.
+# Checks the Debian package in five phases, each of which can be run alone:
 #
-#   scripts/package-test.sh [path/to/scandeck_*.deb]    (without a path it runs scripts/package.sh)
+#   contents   its files, owners and modes, its control data and its desktop entry
+#   install    a real install on this machine: the files, the link, the group scandeck and the
+#              configuration file; the installed sound module, tool and editor work; a reinstall
+#              keeps an edited catalogue; a plain cmake --install makes one self-contained folder
+#   rights     the port helper's group, mode and capabilities, from the package's postinst and
+#              from a cmake --install as root, and that no user outside the group may run it
+#   hardening  the installed programs are hardened, and every object of the build compiled so
+#   purge      a purge leaves nothing behind but the group scandeck, kept with its number (with
+#              and without one before the install), so that no file with capabilities is left
+#              to a group number that could be given again
 #
-# Installing needs root (sudo is used otherwise). It refuses to run where scandeck is already
+#   scripts/package-test.sh [PHASE...] [path/to/scandeck_*.deb]
+#
+# Without a phase it runs all five; named phases run in the order above, whatever order they are
+# given in. Without a path it runs scripts/package.sh, and only then are the checks that need the
+# release build made (how its objects were compiled, the plain cmake --install). A phase that
+# needs the package installed installs it first, and every run purges what it installed.
+#
+# Installing needs root (sudo is used otherwise). It refuses to install where scandeck is already
 # installed, since it purges the package at the end. A group scandeck that was here before is
 # removed for a while and then made again with its number and members. It never runs the port
 # helper: the installed editor runs as the user nobody, outside the group scandeck, so the helper
@@ -17,9 +27,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+phases=(contents install rights hardening purge)
 prefix=/opt/scandeck
 helper=$prefix/bin/scandeck-ports
 catalogue=$prefix/bin/DEDIrazud.ini
+programs=(bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-sound.so)
 icon_sizes=(16 32 48 64 128 256)
 
 as_root=()
@@ -30,6 +42,32 @@ fail() {
     exit 1
 }
 step() { echo "== package-test: $*"; }
+usage() {
+    sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"
+    exit "$1"
+}
+
+# --- the arguments: phase names and at most one package
+deb=
+wanted_phases=()
+for argument in "$@"; do
+    case $argument in
+    -h | --help) usage 0 ;;
+    *.deb)
+        [[ -z $deb ]] || fail "two packages given: '$deb' and '$argument'"
+        deb=$argument
+        ;;
+    *)
+        if [[ " ${phases[*]} " == *" $argument "* ]]; then
+            wanted_phases+=("$argument")
+            continue
+        fi
+        echo "package-test: '$argument' is neither a phase (${phases[*]}) nor a .deb" >&2
+        usage 2 >&2
+        ;;
+    esac
+done
+[[ ${#wanted_phases[@]} -gt 0 ]] || wanted_phases=("${phases[@]}")
 
 scratch=$(mktemp -d)
 installed_here=0
@@ -38,6 +76,7 @@ root_only=
 # is as it was: one that was here (from a cmake --install, say) with its number and members.
 group_before=$(getent group scandeck || true)
 gid_before=$(cut -d: -f3 <<<"$group_before")
+gid_installed=
 group_number() { { getent group scandeck || true; } | cut -d: -f3; }
 cleanup() {
     if [[ $installed_here -eq 1 ]]; then
@@ -45,7 +84,7 @@ cleanup() {
         "${as_root[@]}" dpkg --purge scandeck >/dev/null || true
     fi
     # The copies with capabilities go before the group whose number they carry.
-    [[ -z $root_only ]] || "${as_root[@]}" rm -rf "$root_only"
+    remove_root_only_install
     if [[ -n $group_before && $(getent group scandeck || true) != "$group_before" ]]; then
         [[ -z $(group_number) ]] || "${as_root[@]}" groupdel scandeck
         IFS=: read -r _ _ gid members <<<"$group_before"
@@ -60,92 +99,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-deb=${1:-}
-built_here=0
-if [[ -z $deb ]]; then
-    step "building the package"
-    deb=$(scripts/package.sh | tail -n 1)
-    built_here=1
-fi
-[[ -f $deb ]] || fail "no package at '$deb'"
-echo "package: $deb"
-
-# --- contents: exactly these files and links, owned by root, with these modes
-step "contents"
-expected=(
-    "-rwxr-xr-x .$prefix/bin/scandeck"
-    "-rwxr-x--- .$prefix/bin/scandeck-ports"
-    "-rwxr-xr-x .$prefix/bin/scandeck-tool"
-    "-rw-r--r-- .$prefix/lib/libscandeck-sound.so"
-    "-rw-r--r-- .$catalogue"
-    "-rw-r--r-- .$prefix/examples/example-module.bin"
-    "-rw-r--r-- .$prefix/examples/selfscan-with-error.txt"
-    "lrwxrwxrwx ./usr/bin/scandeck -> $prefix/bin/scandeck"
-    "-rw-r--r-- ./usr/share/applications/scandeck.desktop"
-    "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/scandeck.svg"
-)
-for size in "${icon_sizes[@]}"; do
-    expected+=("-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/scandeck.png")
-done
-dpkg-deb -c "$deb" >"$scratch/contents"
-awk '$2 != "root/root" { print "not owned by root: " $0 }' "$scratch/contents" >"$scratch/owners"
-[[ ! -s $scratch/owners ]] || fail "$(cat "$scratch/owners")"
-awk '$1 !~ /^d/ { line = $1; for (i = 6; i <= NF; i++) line = line " " $i; print line }' \
-    "$scratch/contents" | sort >"$scratch/actual"
-printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
-diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "the package holds other files than expected"
-
-# --- control data: Depends names the package of every library the executables and the sound
-# module link, and the tools the maintainer scripts use
-step "control data"
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-dpkg-deb -x "$deb" "$scratch/unpacked"
-ldconfig -p >"$scratch/libraries"
-wanted=(libcap2-bin passwd)
-for program in bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-sound.so; do
-    for library in $(readelf -d "$scratch/unpacked$prefix/$program" |
-        sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        path=$(awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }' \
-            "$scratch/libraries")
-        [[ -n $path ]] || fail "$program links $library, which this machine lacks"
-        owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
-            awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
-        [[ -n $owner ]] || fail "no Debian package holds $library"
-        wanted+=("$owner")
-    done
-done
-for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
-    [[ ",$depends," =~ [,\ ]"$package"[\ ,\(] ]] || fail "Depends lacks $package"
-done
-[[ $(dpkg-deb -I "$deb" conffiles) == "$catalogue" ]] || fail "conffiles is not just $catalogue"
-for script in postinst postrm; do
-    dpkg-deb -I "$deb" "$script" >/dev/null || fail "no $script"
-done
-
-step "desktop entry"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/scandeck.desktop \
-    >"$scratch/scandeck.desktop"
-grep -qx 'Exec=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Exec is not scandeck"
-grep -qx 'Icon=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Icon is not scandeck"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$scratch/scandeck.desktop" || fail "desktop entry does not validate"
-fi
-
-# --- install on this machine
-step "install"
-status=$(dpkg-query -W -f='${db:Status-Status}' scandeck 2>/dev/null || true)
-if [[ -n $status && $status != not-installed ]]; then
-    fail "scandeck is installed here ($status); this test purges it at the end, so remove it first"
-fi
-installed_here=1
-"${as_root[@]}" dpkg --install "$deb" </dev/null
-
-for file in "$prefix/bin/scandeck" "$helper" "$prefix/bin/scandeck-tool" "$catalogue" \
-    "$prefix/lib/libscandeck-sound.so" /usr/share/applications/scandeck.desktop /usr/share/icons/hicolor/scalable/apps/scandeck.svg; do
-    [[ -f $file ]] || fail "$file is missing after the install"
-done
-[[ $(readlink /usr/bin/scandeck) == "$prefix/bin/scandeck" ]] || fail "/usr/bin/scandeck is no link"
+# ---------------------------------------------------------------------------------------------
+# Shared checks and set-up
 
 # $1: the group's number before the install, empty when there was none.
 check_group_after_install() {
@@ -176,9 +131,6 @@ check_group_after_purge() {
     [[ ! -e /var/lib/scandeck ]] || fail "/var/lib/scandeck is left after the purge"
     check_capability_groups /opt /usr/local
 }
-check_group_after_install "$gid_before"
-gid_installed=$(group_number)
-
 check_helper_rights() {
     local rights capabilities
     rights=$(stat -c '%a %U:%G' "$1")
@@ -188,29 +140,302 @@ check_helper_rights() {
         fail "$1 has the capabilities '${capabilities#"$1"}', not 'cap_dac_read_search,cap_sys_rawio=ep'"
     echo "helper: $rights, ${capabilities#"$1" }"
 }
-check_helper_rights "$helper"
-# Only the permission test runs as another user: nothing executes the helper here.
-if "${as_root[@]}" runuser -u nobody -- test -x "$helper"; then
-    fail "a user outside the group scandeck may run the helper"
-fi
-dpkg-query -W -f='${Conffiles}\n' scandeck | grep -q " $catalogue " ||
-    fail "dpkg does not record $catalogue as a configuration file"
+# Only this permission test runs as another user: nothing executes the helper here.
+check_outsiders_cannot_run_helper() {
+    if "${as_root[@]}" runuser -u nobody -- test -x "$helper"; then
+        fail "a user outside the group scandeck may run the helper"
+    fi
+}
+
+# Installs the package under test with dpkg; the run purges it again at the end.
+install_package() {
+    local status
+    status=$(dpkg-query -W -f='${db:Status-Status}' scandeck 2>/dev/null || true)
+    if [[ -n $status && $status != not-installed ]]; then
+        fail "scandeck is installed here ($status); this test purges it at the end, so remove it first"
+    fi
+    installed_here=1
+    "${as_root[@]}" dpkg --install "$deb" </dev/null
+    check_group_after_install "$gid_before"
+    gid_installed=$(group_number)
+}
+# For a phase that checks the installed package: installs it unless this run already has.
+# $1: the phase.
+need_installed_package() {
+    [[ $installed_here -eq 0 ]] || return 0
+    step "installing the package first, which the phase $1 needs"
+    install_package
+}
+
+# A cmake --install as root into a folder only root may write, where it gives the helper its
+# capabilities; $root_only is its folder. It is removed before any change of the group.
+make_root_only_install() {
+    root_only=$("${as_root[@]}" mktemp -d)
+    "${as_root[@]}" cmake --install build/release --prefix "$root_only/scandeck" >/dev/null
+}
+remove_root_only_install() {
+    [[ -z $root_only ]] || "${as_root[@]}" rm -rf "$root_only"
+    root_only=
+}
+
+# The build tree behind the package is here only when this run built it.
+need_release_build() {
+    [[ $built_here -eq 1 ]] && return 0
+    echo "(skipped with a package given: $1 needs the release build that makes it)"
+    return 1
+}
+
+# ---------------------------------------------------------------------------------------------
+# contents: the package holds exactly the expected files, control data and desktop entry.
+phase_contents() {
+    step "contents"
+    local expected=(
+        "-rwxr-xr-x .$prefix/bin/scandeck"
+        "-rwxr-x--- .$prefix/bin/scandeck-ports"
+        "-rwxr-xr-x .$prefix/bin/scandeck-tool"
+        "-rw-r--r-- .$prefix/lib/libscandeck-sound.so"
+        "-rw-r--r-- .$catalogue"
+        "-rw-r--r-- .$prefix/examples/example-module.bin"
+        "-rw-r--r-- .$prefix/examples/selfscan-with-error.txt"
+        "lrwxrwxrwx ./usr/bin/scandeck -> $prefix/bin/scandeck"
+        "-rw-r--r-- ./usr/share/applications/scandeck.desktop"
+        "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/scandeck.svg"
+    )
+    local size
+    for size in "${icon_sizes[@]}"; do
+        expected+=("-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/scandeck.png")
+    done
+    dpkg-deb -c "$deb" >"$scratch/contents"
+    awk '$2 != "root/root" { print "not owned by root: " $0 }' "$scratch/contents" >"$scratch/owners"
+    [[ ! -s $scratch/owners ]] || fail "$(cat "$scratch/owners")"
+    awk '$1 !~ /^d/ { line = $1; for (i = 6; i <= NF; i++) line = line " " $i; print line }' \
+        "$scratch/contents" | sort >"$scratch/actual"
+    printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
+    diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "the package holds other files than expected"
+
+    check_control_data
+    check_desktop_entry
+}
+
+# Depends names the package of every library the executables and the sound module link, and the
+# tools the maintainer scripts use.
+check_control_data() {
+    step "control data"
+    local depends program library path owner package wanted=(libcap2-bin passwd)
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    dpkg-deb -x "$deb" "$scratch/unpacked"
+    ldconfig -p >"$scratch/libraries"
+    for program in "${programs[@]}"; do
+        for library in $(readelf -d "$scratch/unpacked$prefix/$program" |
+            sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+            path=$(awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }' \
+                "$scratch/libraries")
+            [[ -n $path ]] || fail "$program links $library, which this machine lacks"
+            owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
+                awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
+            [[ -n $owner ]] || fail "no Debian package holds $library"
+            wanted+=("$owner")
+        done
+    done
+    for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+        [[ ",$depends," =~ [,\ ]"$package"[\ ,\(] ]] || fail "Depends lacks $package"
+    done
+    [[ $(dpkg-deb -I "$deb" conffiles) == "$catalogue" ]] || fail "conffiles is not just $catalogue"
+    local script
+    for script in postinst postrm; do
+        dpkg-deb -I "$deb" "$script" >/dev/null || fail "no $script"
+    done
+}
+
+check_desktop_entry() {
+    step "desktop entry"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/scandeck.desktop \
+        >"$scratch/scandeck.desktop"
+    grep -qx 'Exec=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Exec is not scandeck"
+    grep -qx 'Icon=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Icon is not scandeck"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$scratch/scandeck.desktop" || fail "desktop entry does not validate"
+    fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# install: dpkg and cmake --install put it all in place, its programs run, edits survive a reinstall.
+phase_install() {
+    step "install"
+    install_package
+    check_helper_rights "$helper"
+
+    local file
+    for file in "$prefix/bin/scandeck" "$helper" "$prefix/bin/scandeck-tool" "$catalogue" \
+        "$prefix/lib/libscandeck-sound.so" /usr/share/applications/scandeck.desktop \
+        /usr/share/icons/hicolor/scalable/apps/scandeck.svg; do
+        [[ -f $file ]] || fail "$file is missing after the install"
+    done
+    [[ $(readlink /usr/bin/scandeck) == "$prefix/bin/scandeck" ]] || fail "/usr/bin/scandeck is no link"
+    dpkg-query -W -f='${Conffiles}\n' scandeck | grep -q " $catalogue " ||
+        fail "dpkg does not record $catalogue as a configuration file"
+
+    check_installed_sound_module
+    check_installed_tool
+    check_installed_editor_starts
+    check_reinstall_keeps_catalogue
+    if need_release_build "the plain cmake --install"; then
+        check_plain_install
+    fi
+}
 
 # The editor loads the sound module only when it plays a sound, so it is checked here: all its
 # libraries are found and it exports the player's factory, and nothing else.
-module=$prefix/lib/libscandeck-sound.so
-if ldd "$module" | grep 'not found'; then
-    fail "the installed sound module lacks libraries"
-fi
-exported=$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }')
-[[ $exported == scandeck_create_sound_effects ]] ||
-    fail "the sound module exports '$exported', not just scandeck_create_sound_effects"
+check_installed_sound_module() {
+    local module=$prefix/lib/libscandeck-sound.so exported
+    if ldd "$module" | grep 'not found'; then
+        fail "the installed sound module lacks libraries"
+    fi
+    exported=$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }')
+    [[ $exported == scandeck_create_sound_effects ]] ||
+        fail "the sound module exports '$exported', not just scandeck_create_sound_effects"
+}
 
-# --- hardened programs: position-independent, full RELRO and immediate binding, no executable
-# stack, the stack protector, and fortified calls. Only calls whose buffer size the compiler
-# knows become __*_chk ones, so those are required of the editor and the tool, which make such
-# calls; how every object was compiled is checked from the build below.
-step "installed programs are hardened"
+check_installed_tool() {
+    step "installed tool reads the installed example"
+    "$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
+        fail "scandeck-tool does not verify the example module"
+    "$prefix/bin/scandeck-tool" simulate --scenario "$prefix/examples/selfscan-with-error.txt" \
+        </dev/null >/dev/null || fail "scandeck-tool does not play the example scenario"
+}
+
+# The installed editor starts; it is ended after 5 s, monitoring never switched on. It runs as
+# nobody, outside the group scandeck: the helper it starts as it opens cannot be executed, so no
+# port of this machine is read, and the editor says why access is off.
+check_installed_editor_starts() {
+    step "installed editor starts (offscreen, as a user outside the group)"
+    check_outsiders_cannot_run_helper
+    local rc=0 user_dir=$scratch/nobody
+    mkdir -p "$user_dir/runtime" "$user_dir/home"
+    chmod 0711 "$scratch"
+    chmod 0700 "$user_dir/runtime"
+    "${as_root[@]}" chown -R nobody "$user_dir"
+    (cd "$user_dir" && "${as_root[@]}" runuser -u nobody -- env HOME="$user_dir/home" \
+        XDG_RUNTIME_DIR="$user_dir/runtime" QT_QPA_PLATFORM=offscreen \
+        timeout --kill-after=2 5 /usr/bin/scandeck >"$scratch/editor.out" 2>&1) || rc=$?
+    if [[ $rc -ne 124 ]]; then
+        cat "$scratch/editor.out" >&2
+        fail "the installed editor ended with status $rc before 5 s"
+    fi
+    echo "editor still running after 5 s: ok"
+    [[ ! -s $scratch/editor.out ]] || sed 's/^/editor said: /' "$scratch/editor.out"
+    check_no_helper_left
+}
+
+helpers_left() {
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        [[ $(readlink "$exe" 2>/dev/null) == "$helper" ]] && echo "${exe//[^0-9]/}"
+    done
+    return 0
+}
+check_no_helper_left() {
+    local left
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        [[ -z $(helpers_left) ]] && break
+        sleep 0.2
+    done
+    mapfile -t left < <(helpers_left)
+    if [[ ${#left[@]} -gt 0 ]]; then
+        "${as_root[@]}" kill "${left[@]}"
+        fail "the port helper (pid ${left[*]}) outlived the editor"
+    fi
+}
+
+# A reinstall keeps the technician's catalogue and gives the new helper its rights again.
+check_reinstall_keeps_catalogue() {
+    step "reinstall keeps an edited catalogue"
+    echo "; edited by the technician" | "${as_root[@]}" tee -a "$catalogue" >/dev/null
+    "${as_root[@]}" dpkg --install "$deb" </dev/null
+    tail -n 1 "$catalogue" | grep -qx '; edited by the technician' || fail "the reinstall replaced $catalogue"
+    check_helper_rights "$helper"
+    check_group_after_install "$gid_before"
+}
+
+# A plain cmake --install makes one self-contained folder, and a second keeps its catalogue.
+check_plain_install() {
+    step "plain cmake --install into a staging folder"
+    local stage=$scratch/stage root size
+    rm -rf "$stage"
+    DESTDIR=$stage cmake --install build/release >/dev/null
+    root=$stage$prefix
+    (cd "$root" && find . ! -type d | sort) >"$scratch/plain"
+    {
+        printf '%s\n' ./bin/DEDIrazud.ini ./bin/scandeck ./bin/scandeck-ports ./bin/scandeck-tool
+        printf '%s\n' ./lib/libscandeck-sound.so ./examples/example-module.bin
+        printf '%s\n' ./examples/selfscan-with-error.txt
+        printf '%s\n' ./share/applications/scandeck.desktop
+        printf '%s\n' ./share/icons/hicolor/scalable/apps/scandeck.svg
+        for size in "${icon_sizes[@]}"; do
+            printf '%s\n' "./share/icons/hicolor/${size}x${size}/apps/scandeck.png"
+        done
+    } | sort >"$scratch/plain-expected"
+    diff -u "$scratch/plain-expected" "$scratch/plain" >&2 || fail "the installed folder differs"
+    [[ $(stat -c '%a' "$root/bin/scandeck-ports") == 750 ]] || fail "plain install: helper not 0750"
+    echo "; edited" >>"$root/bin/DEDIrazud.ini"
+    DESTDIR=$stage cmake --install build/release >/dev/null
+    tail -n 1 "$root/bin/DEDIrazud.ini" | grep -qx '; edited' ||
+        fail "a second cmake --install replaced the edited catalogue"
+}
+
+# ---------------------------------------------------------------------------------------------
+# rights: only root and the group scandeck may run the helper, which has just its two capabilities.
+phase_rights() {
+    need_installed_package rights
+    step "the port helper's rights"
+    check_helper_rights "$helper"
+    check_outsiders_cannot_run_helper
+    echo "a user outside the group scandeck may not run the helper: ok"
+    if need_release_build "the cmake --install as root"; then
+        check_root_install_rights
+    fi
+}
+
+# As root and not staged, the install gives the helper its rights, but its capabilities only
+# where no one besides root could move or swap it.
+check_root_install_rights() {
+    step "plain cmake --install as root"
+    make_root_only_install
+    check_helper_rights "$root_only/scandeck/bin/scandeck-ports"
+    local open=$scratch/open
+    rm -rf "$open"
+    mkdir -m 0777 "$open"
+    "${as_root[@]}" cmake --install build/release --prefix "$open/scandeck" >"$scratch/open.out" 2>&1
+    local open_helper=$open/scandeck/bin/scandeck-ports
+    [[ $(stat -c '%a %U:%G' "$open_helper") == "750 root:scandeck" ]] ||
+        fail "$open_helper is not 750 root:scandeck"
+    [[ -z $(getcap "$open_helper") ]] || fail "$open_helper has capabilities in a folder others may write"
+    tr -s "\n " "  " <"$scratch/open.out" | grep -q "Not giving .* its capabilities" ||
+        fail "the install into a folder others may write does not say why the helper has no capabilities"
+    echo "in a folder others may write: no capabilities, with a warning"
+    # The purge phase makes its own copy once it has changed the group.
+    remove_root_only_install
+}
+
+# ---------------------------------------------------------------------------------------------
+# hardening: the installed programs, and every object of the release build, are hardened.
+phase_hardening() {
+    need_installed_package hardening
+    step "installed programs are hardened"
+    local program
+    for program in "${programs[@]}"; do
+        check_hardened "$prefix/$program"
+    done
+    if need_release_build "how every object was compiled"; then
+        check_objects_compiled_hardened
+    fi
+}
+
+# $1 is position-independent, with full RELRO and immediate binding, no executable stack, the
+# stack protector, and fortified calls. Only calls whose buffer size the compiler knows become
+# __*_chk ones, so those are required of the editor and the tool, which make such calls; how
+# every object was compiled is checked from the build.
 check_hardened() {
     local file=$1 dynamic segments imported fortified
     dynamic=$(readelf -dW "$file")
@@ -232,102 +457,13 @@ check_hardened() {
     fi
     echo "${file#"$prefix/"}: PIE or PIC, full RELRO, stack protector${fortified:+, $fortified}"
 }
-for program in bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-sound.so; do
-    check_hardened "$prefix/$program"
-done
 
-step "installed tool reads the installed example"
-"$prefix/bin/scandeck-tool" verify "$prefix/examples/example-module.bin" ||
-    fail "scandeck-tool does not verify the example module"
-"$prefix/bin/scandeck-tool" simulate --scenario "$prefix/examples/selfscan-with-error.txt" \
-    </dev/null >/dev/null || fail "scandeck-tool does not play the example scenario"
-
-# --- the installed editor starts; it is ended after 5 s, monitoring never switched on. It runs
-# as nobody, outside the group scandeck: the helper it starts as it opens cannot be executed, so
-# no port of this machine is read, and the editor says why access is off.
-step "installed editor starts (offscreen, as a user outside the group)"
-rc=0
-user_dir=$scratch/nobody
-mkdir -p "$user_dir/runtime" "$user_dir/home"
-chmod 0711 "$scratch"
-chmod 0700 "$user_dir/runtime"
-"${as_root[@]}" chown -R nobody "$user_dir"
-(cd "$user_dir" && "${as_root[@]}" runuser -u nobody -- env HOME="$user_dir/home" \
-    XDG_RUNTIME_DIR="$user_dir/runtime" QT_QPA_PLATFORM=offscreen \
-    timeout --kill-after=2 5 /usr/bin/scandeck >"$scratch/editor.out" 2>&1) || rc=$?
-if [[ $rc -ne 124 ]]; then
-    cat "$scratch/editor.out" >&2
-    fail "the installed editor ended with status $rc before 5 s"
-fi
-echo "editor still running after 5 s: ok"
-[[ ! -s $scratch/editor.out ]] || sed 's/^/editor said: /' "$scratch/editor.out"
-
-helpers_left() {
-    local exe
-    for exe in /proc/[0-9]*/exe; do
-        [[ $(readlink "$exe" 2>/dev/null) == "$helper" ]] && echo "${exe//[^0-9]/}"
-    done
-    return 0
-}
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-    [[ -z $(helpers_left) ]] && break
-    sleep 0.2
-done
-mapfile -t left < <(helpers_left)
-if [[ ${#left[@]} -gt 0 ]]; then
-    "${as_root[@]}" kill "${left[@]}"
-    fail "the port helper (pid ${left[*]}) outlived the editor"
-fi
-
-# --- a reinstall keeps the technician's catalogue and gives the new helper its rights again
-step "reinstall keeps an edited catalogue"
-echo "; edited by the technician" | "${as_root[@]}" tee -a "$catalogue" >/dev/null
-"${as_root[@]}" dpkg --install "$deb" </dev/null
-tail -n 1 "$catalogue" | grep -qx '; edited by the technician' || fail "the reinstall replaced $catalogue"
-check_helper_rights "$helper"
-check_group_after_install "$gid_before"
-
-# --- purge leaves nothing behind but the group
-step "purge"
-dpkg-query -L scandeck >"$scratch/owned"
-"${as_root[@]}" dpkg --purge scandeck
-installed_here=0
-while read -r path; do
-    [[ $path == /opt || $path == /usr || $path == /usr/* && -d $path && ! -L $path ]] && continue
-    [[ ! -e $path && ! -L $path ]] || fail "$path is left after the purge"
-done <"$scratch/owned"
-[[ ! -e $prefix ]] || fail "$prefix is left after the purge"
-check_group_after_purge "$gid_installed"
-echo "the group scandeck ($gid_installed) is kept"
-
-# --- the other case of the group: made by the package when there was none, kept otherwise.
-# After the purge above there is one in any case.
-if [[ -n $gid_before ]]; then
-    step "install and purge without a group scandeck before"
-    "${as_root[@]}" groupdel scandeck ||
-        fail "cannot remove the group scandeck for a while (is it someone's primary group?)"
-    other_before=
-else
-    step "install and purge with a group scandeck there before"
-    other_before=$(group_number)
-fi
-installed_here=1
-"${as_root[@]}" dpkg --install "$deb" </dev/null >/dev/null
-check_group_after_install "$other_before"
-other_installed=$(group_number)
-check_helper_rights "$helper"
-"${as_root[@]}" dpkg --purge scandeck >/dev/null
-installed_here=0
-check_group_after_purge "$other_installed"
-echo "the group scandeck ($other_installed) is kept"
-
-# --- every object of the package's build compiled hardened: for each kind of flag the last one
-# given is the one that counts, so a later one may not take it back
-if [[ $built_here -eq 1 ]]; then
+# For each kind of flag the last one given is the one that counts, so a later one may not take
+# it back.
+check_objects_compiled_hardened() {
     step "every object of the release build is compiled hardened"
-    commands=build/release/compile_commands.json
+    local commands=build/release/compile_commands.json command object objects=0
     last_of() { tr ' ' '\n' <<<"$1" | grep -E "^($2)\$" | tail -n 1 || true; }
-    objects=0
     while IFS= read -r command; do
         object=${command##* -o }
         object=${object%% *}
@@ -343,51 +479,63 @@ if [[ $built_here -eq 1 ]]; then
     done < <(grep -oE '"command": "([^"\\]|\\.)*"' "$commands")
     ((objects > 0)) || fail "no compile commands in $commands"
     echo "$objects objects: -fstack-protector-strong -fstack-clash-protection -D_FORTIFY_SOURCE=2, PIC/PIE"
-fi
+}
 
-# --- plain cmake --install: one self-contained folder
-if [[ $built_here -eq 1 ]]; then
-    step "plain cmake --install into a staging folder"
-    DESTDIR=$scratch/stage cmake --install build/release >/dev/null
-    root=$scratch/stage$prefix
-    (cd "$root" && find . ! -type d | sort) >"$scratch/plain"
-    {
-        printf '%s\n' ./bin/DEDIrazud.ini ./bin/scandeck ./bin/scandeck-ports ./bin/scandeck-tool
-        printf '%s\n' ./lib/libscandeck-sound.so ./examples/example-module.bin
-        printf '%s\n' ./examples/selfscan-with-error.txt
-        printf '%s\n' ./share/applications/scandeck.desktop
-        printf '%s\n' ./share/icons/hicolor/scalable/apps/scandeck.svg
-        for size in "${icon_sizes[@]}"; do
-            printf '%s\n' "./share/icons/hicolor/${size}x${size}/apps/scandeck.png"
-        done
-    } | sort >"$scratch/plain-expected"
-    diff -u "$scratch/plain-expected" "$scratch/plain" >&2 || fail "the installed folder differs"
-    [[ $(stat -c '%a' "$root/bin/scandeck-ports") == 750 ]] || fail "plain install: helper not 0750"
-    echo "; edited" >>"$root/bin/DEDIrazud.ini"
-    DESTDIR=$scratch/stage cmake --install build/release >/dev/null
-    tail -n 1 "$root/bin/DEDIrazud.ini" | grep -qx '; edited' ||
-        fail "a second cmake --install replaced the edited catalogue"
+# ---------------------------------------------------------------------------------------------
+# purge: a purge leaves only the group scandeck, and no file with capabilities to a free group number.
+phase_purge() {
+    need_installed_package purge
+    check_purge_leaves_only_the_group
+    check_install_and_purge_with_the_other_group_case
+    if need_release_build "the copy made by a cmake --install"; then
+        check_purge_keeps_the_number_of_a_copy
+    fi
+}
 
-    # As root and not staged, the install gives the helper its rights, but its capabilities only
-    # where no one besides root could move or swap it.
-    step "plain cmake --install as root"
-    root_only=$("${as_root[@]}" mktemp -d)
-    mkdir -m 0777 "$scratch/open"
-    "${as_root[@]}" cmake --install build/release --prefix "$root_only/scandeck" >/dev/null
-    check_helper_rights "$root_only/scandeck/bin/scandeck-ports"
-    "${as_root[@]}" cmake --install build/release --prefix "$scratch/open/scandeck" \
-        >"$scratch/open.out" 2>&1
-    open_helper=$scratch/open/scandeck/bin/scandeck-ports
-    [[ $(stat -c '%a %U:%G' "$open_helper") == "750 root:scandeck" ]] ||
-        fail "$open_helper is not 750 root:scandeck"
-    [[ -z $(getcap "$open_helper") ]] || fail "$open_helper has capabilities in a folder others may write"
-    tr -s "\n " "  " <"$scratch/open.out" | grep -q "Not giving .* its capabilities" ||
-        fail "the install into a folder others may write does not say why the helper has no capabilities"
-    echo "in a folder others may write: no capabilities, with a warning"
+check_purge_leaves_only_the_group() {
+    step "purge"
+    local path
+    dpkg-query -L scandeck >"$scratch/owned"
+    "${as_root[@]}" dpkg --purge scandeck
+    installed_here=0
+    while read -r path; do
+        [[ $path == /opt || $path == /usr || $path == /usr/* && -d $path && ! -L $path ]] && continue
+        [[ ! -e $path && ! -L $path ]] || fail "$path is left after the purge"
+    done <"$scratch/owned"
+    [[ ! -e $prefix ]] || fail "$prefix is left after the purge"
+    check_group_after_purge "$gid_installed"
+    echo "the group scandeck ($gid_installed) is kept"
+}
 
-    # The copy of that install keeps its capabilities and the group's number when the package
-    # goes: a purge must not free the number.
+# The other case of the group: made by the package when there was none, kept otherwise. After
+# the purge before it there is one in any case.
+check_install_and_purge_with_the_other_group_case() {
+    local other_before other_installed
+    if [[ -n $gid_before ]]; then
+        step "install and purge without a group scandeck before"
+        "${as_root[@]}" groupdel scandeck ||
+            fail "cannot remove the group scandeck for a while (is it someone's primary group?)"
+        other_before=
+    else
+        step "install and purge with a group scandeck there before"
+        other_before=$(group_number)
+    fi
+    installed_here=1
+    "${as_root[@]}" dpkg --install "$deb" </dev/null >/dev/null
+    check_group_after_install "$other_before"
+    other_installed=$(group_number)
+    check_helper_rights "$helper"
+    "${as_root[@]}" dpkg --purge scandeck >/dev/null
+    installed_here=0
+    check_group_after_purge "$other_installed"
+    echo "the group scandeck ($other_installed) is kept"
+}
+
+# The copy of a cmake --install as root keeps its capabilities and the group's number when the
+# package goes: a purge must not free the number.
+check_purge_keeps_the_number_of_a_copy() {
     step "a purge leaves no copy with capabilities to a group number that could be given again"
+    make_root_only_install
     installed_here=1
     "${as_root[@]}" dpkg --install "$deb" </dev/null >/dev/null
     "${as_root[@]}" dpkg --purge scandeck >/dev/null
@@ -395,6 +543,21 @@ if [[ $built_here -eq 1 ]]; then
     check_helper_rights "$root_only/scandeck/bin/scandeck-ports"
     check_capability_groups "$root_only" /opt /usr/local /usr
     echo "the root-only copy is still root:scandeck, and no file with capabilities lost its group"
-fi
+}
 
+# ---------------------------------------------------------------------------------------------
+built_here=0
+if [[ -z $deb ]]; then
+    step "building the package"
+    deb=$(scripts/package.sh | tail -n 1)
+    built_here=1
+fi
+[[ -f $deb ]] || fail "no package at '$deb'"
+echo "package: $deb"
+
+for phase in "${phases[@]}"; do
+    if [[ " ${wanted_phases[*]} " == *" $phase "* ]]; then
+        "phase_$phase"
+    fi
+done
 echo "== package-test: all checks passed"

@@ -1,6 +1,5 @@
 #include "ModuleIo.h"
 
-#include "ConversionError.h"
 #include "ModuleBuilder.h"
 #include "WordText.h"
 
@@ -68,6 +67,17 @@ ScriptRow rowOf(const Entry& e) {
     const auto texts = entryTexts(e);
     std::copy(texts.begin(), texts.end(), row.subTexts.begin());
     return row;
+}
+
+// The bytes that BuildModuleImage gives; its failure fails the test and gives no bytes.
+std::vector<std::uint8_t> built(const ScriptTable& table, const ModuleHeader& header,
+                                CpuFamily family) {
+    const auto image = scandeck::BuildModuleImage(table, header, family);
+    if (!image) {
+        ADD_FAILURE() << image.error();
+        return {};
+    }
+    return *image;
 }
 
 ScriptTable tableOfEntries(std::size_t count) {
@@ -317,14 +327,14 @@ TEST(BuildModuleImage, LoadThenSaveGivesTheSameBytesForBothFamilies) {
         const std::vector<std::uint8_t> original =
             ModuleBuilder().setHeaderWord(2, 41).setScript(40).checksum(family).bytes();
         const auto loaded = load(original);
-        EXPECT_EQ(scandeck::BuildModuleImage(loaded->table, loaded->header, family), original);
+        EXPECT_EQ(built(loaded->table, loaded->header, family), original);
     }
 }
 
 TEST(BuildModuleImage, EverySectorHoldsTheHeaderAndAValidChecksum) {
     const ScriptTable table = tableOfEntries(3);
     for (const CpuFamily family : {CpuFamily::PokerArdent, CpuFamily::Dsp}) {
-        const std::vector<std::uint8_t> image = scandeck::BuildModuleImage(table, kHeader, family);
+        const std::vector<std::uint8_t> image = built(table, kHeader, family);
         ASSERT_EQ(image.size(), 4096u);
         for (std::size_t s = 0; s < 8; ++s) {
             SCOPED_TRACE(s);
@@ -340,8 +350,7 @@ TEST(BuildModuleImage, EverySectorHoldsTheHeaderAndAValidChecksum) {
 
 TEST(BuildModuleImage, WritesRowsInEntryOrderAndDropsRowsFrom248On) {
     const ScriptTable table = tableOfEntries(250);
-    const std::vector<std::uint8_t> image =
-        scandeck::BuildModuleImage(table, kHeader, CpuFamily::Dsp);
+    const std::vector<std::uint8_t> image = built(table, kHeader, CpuFamily::Dsp);
     ModuleBuilder expected;
     expected.setHeader(kHeader);
     for (std::size_t n = 0; n < 248; ++n) {
@@ -351,8 +360,8 @@ TEST(BuildModuleImage, WritesRowsInEntryOrderAndDropsRowsFrom248On) {
 }
 
 TEST(BuildModuleImage, NoFamilyWritesZeroChecksums) {
-    const std::vector<std::uint8_t> image =
-        scandeck::BuildModuleImage(tableOfEntries(5), kHeader, CpuFamily::None);
+    const std::vector<std::uint8_t> image = built(tableOfEntries(5), kHeader, CpuFamily::None);
+    ASSERT_EQ(image.size(), 4096u);
     for (std::size_t s = 0; s < 8; ++s) {
         EXPECT_EQ(scandeck::readLe16(image.data(), (s * 256 + 255) * 2), 0x0000) << s;
     }
@@ -363,12 +372,9 @@ TEST(BuildModuleImage, FirstInvalidTextInRowOrderStopsTheBuild) {
     table.setSubText(4, 1, "12G4");
     table.setSubText(2, 5, "");
     table.setSubText(2, 6, "zz");
-    try {
-        scandeck::BuildModuleImage(table, kHeader, CpuFamily::Dsp);
-        FAIL() << "no ConversionError";
-    } catch (const scandeck::ConversionError& e) {
-        EXPECT_STREQ(e.what(), "'0x' is not a valid integer value");
-    }
+    const auto image = scandeck::BuildModuleImage(table, kHeader, CpuFamily::Dsp);
+    ASSERT_FALSE(image.ok()) << "built";
+    EXPECT_EQ(image.error(), "'0x' is not a valid integer value");
 }
 
 TEST(BuildModuleImage, TextsWriteTheirLow16Bits) {
@@ -376,8 +382,8 @@ TEST(BuildModuleImage, TextsWriteTheirLow16Bits) {
     table.setSubText(0, 0, "f5");
     table.setSubText(0, 1, "12345");
     table.setSubText(0, 2, "000000000ABC");
-    const std::vector<std::uint8_t> image =
-        scandeck::BuildModuleImage(table, kHeader, CpuFamily::Dsp);
+    const std::vector<std::uint8_t> image = built(table, kHeader, CpuFamily::Dsp);
+    ASSERT_EQ(image.size(), 4096u);
     EXPECT_EQ(scandeck::readLe16(image.data(), 14), 0x00F5);
     EXPECT_EQ(scandeck::readLe16(image.data(), 16), 0x2345);
     EXPECT_EQ(scandeck::readLe16(image.data(), 18), 0x0ABC);

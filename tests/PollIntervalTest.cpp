@@ -1,7 +1,5 @@
 #include "PollInterval.h"
 
-#include "ConversionError.h"
-
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -34,17 +32,14 @@ TEST(PollInterval, ParsesTheFieldText) {
     };
     for (const IntervalCase& c : cases) {
         SCOPED_TRACE("text '" + c.text + "'");
+        const auto interval = scandeck::parsePollInterval(c.text);
         if (!c.valid) {
-            try {
-                scandeck::parsePollInterval(c.text);
-                ADD_FAILURE() << "no error";
-            } catch (const scandeck::ConversionError& error) {
-                EXPECT_EQ(std::string(error.what()),
-                          "'" + c.text + "' is not a valid integer value");
-            }
+            ASSERT_FALSE(interval.ok()) << "no error";
+            EXPECT_EQ(interval.error(), "'" + c.text + "' is not a valid integer value");
             continue;
         }
-        EXPECT_EQ(scandeck::parsePollInterval(c.text), c.interval);
+        ASSERT_TRUE(interval.ok()) << interval.error();
+        EXPECT_EQ(*interval, c.interval);
     }
 }
 

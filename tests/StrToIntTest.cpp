@@ -1,6 +1,5 @@
 #include "StrToInt.h"
 
-#include "ConversionError.h"
 #include "WordText.h"
 
 #include <cstdint>
@@ -8,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-using scandeck::ConversionError;
 
 namespace {
 
@@ -68,11 +65,24 @@ const std::vector<ParseCase> kCases = {
     {Use::Interval, " ", std::nullopt},
 };
 
-std::int64_t convert(const ParseCase& c) {
-    if (c.use == Use::TableText) {
-        return scandeck::textToWord(c.text);
+// What a conversion gave: its value, or no value and the failure's message.
+struct Converted {
+    std::optional<std::int64_t> value;
+    std::string message;
+};
+
+template <typename T> Converted converted(const scandeck::Result<T>& result) {
+    if (result) {
+        return {*result, {}};
     }
-    return scandeck::StrToInt(c.text);
+    return {std::nullopt, result.error()};
+}
+
+Converted convert(const ParseCase& c) {
+    if (c.use == Use::TableText) {
+        return converted(scandeck::textToWord(c.text));
+    }
+    return converted(scandeck::StrToInt(c.text));
 }
 
 std::string expectedMessage(const ParseCase& c) {
@@ -85,15 +95,10 @@ std::string expectedMessage(const ParseCase& c) {
 TEST(StrToInt, ConvertsOrFailsWithTheExactMessage) {
     for (const auto& c : kCases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
-        if (c.expected) {
-            EXPECT_EQ(convert(c), *c.expected);
-        } else {
-            try {
-                convert(c);
-                ADD_FAILURE() << "accepted";
-            } catch (const ConversionError& e) {
-                EXPECT_EQ(std::string(e.what()), expectedMessage(c));
-            }
+        const Converted got = convert(c);
+        EXPECT_EQ(got.value, c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(got.message, expectedMessage(c));
         }
     }
 }
@@ -103,7 +108,9 @@ TEST(WordText, EveryWordSurvivesTheRoundTrip) {
         const auto word = static_cast<std::uint16_t>(w);
         const std::string text = scandeck::wordToText(word);
         ASSERT_EQ(text.size(), 4u);
-        ASSERT_EQ(scandeck::textToWord(text), word);
+        const scandeck::Result<std::uint16_t> read = scandeck::textToWord(text);
+        ASSERT_TRUE(read.ok()) << read.error();
+        ASSERT_EQ(*read, word);
     }
     EXPECT_EQ(scandeck::wordToText(0x00F5), "00F5");
     EXPECT_EQ(scandeck::wordToText(0xABCD), "ABCD");

@@ -206,8 +206,9 @@ TEST(ScandeckTool, ModuleSavedByTheEditorVerifiesForItsFamily) {
     scandeck::ModuleHeader header{};
     const auto source = smallModule();
     ASSERT_TRUE(scandeck::LoadScriptFromModule(source.data(), source.size(), table, header, {}));
-    writeBytes(folder.file("saved.bin"),
-               scandeck::BuildModuleImage(table, header, CpuFamily::PokerArdent));
+    const auto saved = scandeck::BuildModuleImage(table, header, CpuFamily::PokerArdent);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    writeBytes(folder.file("saved.bin"), *saved);
     const ToolRun run = runTool(folder, {"verify", "saved.bin"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "saved.bin: Checksums: Poker/Ardent in 8 of 8 sectors\n");

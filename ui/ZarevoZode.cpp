@@ -4,7 +4,6 @@
 #include "AccessNotice.h"
 #include "CatalogueWatch.h"
 #include "ColourErrorGate.h"
-#include "ConversionError.h"
 #include "DesignFonts.h"
 #include "ErrorBox.h"
 #include "EventLogLine.h"

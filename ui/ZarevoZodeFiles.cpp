@@ -1,4 +1,5 @@
 #include "ChecksumFamilies.h"
+#include "ConversionError.h"
 #include "ErrorBox.h"
 #include "FilePathText.h"
 #include "ModuleFile.h"
@@ -96,8 +97,8 @@ void TZarevoZodeWork::Tofile1Click() {
         return;
     }
     AddToLog(QStringLiteral("Writting script to file -> ") + fileName);
-    const std::vector<std::uint8_t> image =
-        BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText()));
+    const std::vector<std::uint8_t> image = convertedOrThrow(
+        BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText())));
     const Status written = writeFileSafely(filePathText(fileName), image);
     if (!written) {
         showErrorBox(*m_services.messages, this,

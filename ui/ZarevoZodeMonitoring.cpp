@@ -1,5 +1,6 @@
 #include "AccessNotice.h"
 #include "ChannelMenu.h"
+#include "ConversionError.h"
 #include "ErrorBox.h"
 #include "MonitorPoll.h"
 #include "PollInterval.h"
@@ -46,7 +47,8 @@ void TZarevoZodeWork::CurTestClick() {
 }
 
 void TZarevoZodeWork::Edit2Change() {
-    const auto interval = parsePollInterval(ui.Edit2->text().toStdString());
+    const std::optional<std::uint32_t> interval =
+        convertedOrThrow(parsePollInterval(ui.Edit2->text().toStdString()));
     if (!interval || *interval == m_pollCountdown.interval()) {
         return;
     }
