@@ -9,6 +9,16 @@
 #include <QApplication>
 #include <cstdio>
 
+using scandeck::closeOnceExposed;
+using scandeck::commandLineArguments;
+using scandeck::makeDefaultServices;
+using scandeck::openDisplay;
+using scandeck::parseEditorOptions;
+using scandeck::QtMessageBoxes;
+using scandeck::runGuarded;
+using scandeck::scanDeckIcon;
+using scandeck::TZarevoZodeWork;
+
 int main(int argc, char* argv[]) {
     // The command line first: help, the version and a bad option need no display.
     const auto options = parseEditorOptions(commandLineArguments(argc, argv));

@@ -4,7 +4,7 @@
      of the tr() calls. -->
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
-    <name>TZarevoZodeWork</name>
+    <name>scandeck::TZarevoZodeWork</name>
     <message numerus="yes">
         <source>%n row(s) were not saved: a module holds no more than %1 rows.</source>
         <translation>

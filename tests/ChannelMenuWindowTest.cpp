@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QSettings>
 
+using scandeck::parseEditorOptions;
+using scandeck::saveChannel;
+
 namespace {
 
 class ChannelMenuWindow : public HelperBesideFixture {

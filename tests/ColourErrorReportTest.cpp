@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+using scandeck::ColourErrorGate;
+
 namespace {
 
 const std::string kZz = "'zz' is not a valid integer value";

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using scandeck::TEditParam;
+
 namespace {
 
 const char* const kFieldNames[] = {"EditID", "EditP1", "EditP2", "EditP3",

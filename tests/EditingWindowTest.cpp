@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+using scandeck::TEditParam;
+
 namespace {
 
 // The editing commands on a shown window with three rows 00A3 0001 ... 0007 and a catalogue

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using scandeck::HexLineEdit;
+
 namespace {
 
 void press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers, const QString& text) {

@@ -23,6 +23,12 @@
 #include <QTimer>
 #include <cstdio>
 
+using scandeck::makeDefaultServices;
+using scandeck::parseEditorOptions;
+using scandeck::QtMessageBoxes;
+using scandeck::runGuarded;
+using scandeck::TZarevoZodeWork;
+
 namespace {
 
 constexpr int kWatchMs = 200;

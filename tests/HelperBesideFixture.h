@@ -20,7 +20,7 @@ class HelperBesideFixture : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        ASSERT_TRUE(saveChannel({})) << "a clean choice for every test";
+        ASSERT_TRUE(scandeck::saveChannel({})) << "a clean choice for every test";
     }
 
     /// Puts `scandeck-ports` beside the editor: the stand-in helper in `mode`, serving a ready
@@ -39,8 +39,8 @@ protected:
 
     /// Gives the window of the next window() the editor's own port access, as it starts with
     /// the command-line `options`.
-    void useRealPortAccess(const EditorOptions& options = {}) {
-        const WindowServices real = makeDefaultServices(exeDir(), options);
+    void useRealPortAccess(const scandeck::EditorOptions& options = {}) {
+        const scandeck::WindowServices real = scandeck::makeDefaultServices(exeDir(), options);
         services.port = real.port;
         services.channels = real.channels;
     }

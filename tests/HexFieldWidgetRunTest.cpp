@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+using scandeck::HexLineEdit;
+
 namespace {
 
 struct Key {

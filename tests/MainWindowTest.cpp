@@ -26,6 +26,10 @@
 #include <functional>
 #include <stdexcept>
 
+using scandeck::TAbout;
+using scandeck::TZarevoZodeWork;
+using scandeck::ZarevoZodeWork;
+
 namespace {
 
 class MainWindowTest : public WindowFixture {

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+using scandeck::makeDefaultServices;
+using scandeck::parseEditorOptions;
+using scandeck::WindowServices;
+
 namespace {
 
 class MonitoringEndToEnd : public WindowFixture {

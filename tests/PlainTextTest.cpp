@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+using scandeck::QtMessageBoxes;
+
 namespace {
 
 const QString kMarkup = QStringLiteral("<b>bold</b> &amp; <i>x<br>");

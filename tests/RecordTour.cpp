@@ -34,6 +34,10 @@
 #include <string>
 #include <vector>
 
+using scandeck::Clock;
+using scandeck::TZarevoZodeWork;
+using scandeck::WindowServices;
+
 namespace {
 
 using tour::SilentSoundPlayer;

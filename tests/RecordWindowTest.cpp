@@ -25,6 +25,9 @@
 #include <algorithm>
 #include <vector>
 
+using scandeck::parseEditorOptions;
+using scandeck::recordFor;
+
 namespace {
 
 using scandeck::RegisterRow;

@@ -28,6 +28,10 @@
 #include <stdexcept>
 #include <vector>
 
+using scandeck::Clock;
+using scandeck::TZarevoZodeWork;
+using scandeck::WindowServices;
+
 namespace {
 
 using tour::SilentSoundPlayer;

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using scandeck::headerCaptionSize;
+using scandeck::ScriptTableModel;
+
 namespace {
 
 // Column captions and nothing else.

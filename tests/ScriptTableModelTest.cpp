@@ -7,6 +7,7 @@
 
 using scandeck::ScriptRow;
 using scandeck::ScriptTable;
+using scandeck::ScriptTableModel;
 
 namespace {
 

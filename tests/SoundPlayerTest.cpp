@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using scandeck::findSoundFile;
+using scandeck::QtSoundPlayer;
+using scandeck::soundModuleBeside;
+
 // No test here plays a sound: the player is only asked to load its module, or to play where
 // it must beep instead, and the beep is counted rather than made.
 

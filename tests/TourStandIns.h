@@ -11,7 +11,7 @@
 namespace tour {
 
 /// Answers every open request with one file.
-class TourFileChooser : public FileChooser {
+class TourFileChooser : public scandeck::FileChooser {
 public:
     explicit TourFileChooser(QString path) : m_path(std::move(path)) {}
     QString chooseOpenFile(QWidget*, const QString&) override { return m_path; }
@@ -24,7 +24,7 @@ private:
 };
 
 /// Records the boxes instead of showing them: any box means the tour went wrong.
-class TourMessageBoxes : public MessageBoxes {
+class TourMessageBoxes : public scandeck::MessageBoxes {
 public:
     void showMessage(QWidget*, const QString& text) override { shown.push_back(text); }
     void showError(QWidget*, const QString& text) override { shown.push_back(text); }
@@ -32,7 +32,7 @@ public:
 };
 
 /// Plays nothing.
-class SilentSoundPlayer : public SoundPlayer {
+class SilentSoundPlayer : public scandeck::SoundPlayer {
 public:
     void play(const QString&) override {}
 };

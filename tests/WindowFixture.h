@@ -21,7 +21,7 @@
 #include <vector>
 
 /// Records the boxes it is asked to show instead of showing them.
-class FakeMessageBoxes : public MessageBoxes {
+class FakeMessageBoxes : public scandeck::MessageBoxes {
 public:
     void showMessage(QWidget*, const QString& text) override { messages.push_back(text); }
     void showError(QWidget*, const QString& text) override { errors.push_back(text); }
@@ -31,7 +31,7 @@ public:
 };
 
 /// Answers file choices with preset names and records what it was asked.
-class FakeFileChooser : public FileChooser {
+class FakeFileChooser : public scandeck::FileChooser {
 public:
     QString chooseOpenFile(QWidget*, const QString& filter) override {
         openFilters.push_back(filter);
@@ -57,14 +57,14 @@ public:
 };
 
 /// A clock that shows a set time.
-class FakeClock : public Clock {
+class FakeClock : public scandeck::Clock {
 public:
     QTime now() override { return time; }
     QTime time{13, 5, 9};
 };
 
 /// Records the sounds it is asked to play.
-class FakeSoundPlayer : public SoundPlayer {
+class FakeSoundPlayer : public scandeck::SoundPlayer {
 public:
     void play(const QString& bareName) override { played.push_back(bareName); }
     std::vector<QString> played;
@@ -88,15 +88,15 @@ protected:
     void TearDown() override { m_window.reset(); }
 
     /// The window, made on first use with the services as they are then.
-    TZarevoZodeWork& window() {
+    scandeck::TZarevoZodeWork& window() {
         if (!m_window) {
-            m_window = std::make_unique<TZarevoZodeWork>(services);
+            m_window = std::make_unique<scandeck::TZarevoZodeWork>(services);
         }
         return *m_window;
     }
     /// Shows the window and waits until it is exposed.
-    TZarevoZodeWork& shownWindow() {
-        TZarevoZodeWork& w = window();
+    scandeck::TZarevoZodeWork& shownWindow() {
+        scandeck::TZarevoZodeWork& w = window();
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         return w;
@@ -144,9 +144,9 @@ protected:
     std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     /// The services the window is made with; change them before the first window().
-    WindowServices services;
+    scandeck::WindowServices services;
 
 private:
     QTemporaryDir m_exeDir;
-    std::unique_ptr<TZarevoZodeWork> m_window;
+    std::unique_ptr<scandeck::TZarevoZodeWork> m_window;
 };

@@ -16,6 +16,15 @@
 #include <stdexcept>
 #include <vector>
 
+using scandeck::applicationTitle;
+using scandeck::ColourErrorGate;
+using scandeck::errorBoxText;
+using scandeck::MessageBoxes;
+using scandeck::qtNameFilter;
+using scandeck::runGuarded;
+using scandeck::scanDeckIcon;
+using scandeck::timeFormatWithoutZone;
+
 namespace {
 
 class RecordingBoxes : public MessageBoxes {

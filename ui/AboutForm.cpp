@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPalette>
 
+namespace scandeck {
+
 namespace {
 
 constexpr char16_t kEsc = 27;
@@ -50,3 +52,5 @@ void TAbout::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
 }
+
+} // namespace scandeck

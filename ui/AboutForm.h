@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+namespace scandeck {
+
 /// The About box: what the program is and who made it. Made for one modal run.
 class TAbout : public QDialog {
     Q_OBJECT
@@ -21,3 +23,5 @@ protected:
 private:
     Ui::TAbout ui;
 };
+
+} // namespace scandeck

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <utility>
 
+namespace scandeck {
+
 AccessNotice::AccessNotice(QWidget& group, QWidget& window, MessageBoxes& boxes,
                            std::function<void(const QString&)> log)
     : m_group(group), m_window(window), m_boxes(boxes), m_log(std::move(log)) {}
@@ -16,8 +18,8 @@ void AccessNotice::restarted() {
     setToolTip({});
 }
 
-void AccessNotice::show(const scandeck::PortAccessStatus& status, const QString& channel) {
-    using scandeck::PortAccessState;
+void AccessNotice::show(const PortAccessStatus& status, const QString& channel) {
+
     switch (status.state) {
     case PortAccessState::On:
         setToolTip(QStringLiteral("Port access is on: watching ") + channel + QLatin1Char('.'));
@@ -28,13 +30,13 @@ void AccessNotice::show(const scandeck::PortAccessStatus& status, const QString&
     case PortAccessState::Starting:
         return;
     }
-    const QString message = QString::fromStdString(scandeck::accessOffMessage(status));
+    const QString message = QString::fromStdString(accessOffMessage(status));
     setToolTip(message);
     if (m_told) {
         return;
     }
     m_told = true;
-    m_log(QString::fromStdString(scandeck::accessOffLine(status.reason)));
+    m_log(QString::fromStdString(accessOffLine(status.reason)));
     m_queuedBoxes.push_back(message);
     // Queued, so that the box's event loop never runs inside the poll or switch that found
     // the failure; the group is the context, so nothing runs once the window is gone.
@@ -66,3 +68,5 @@ void AccessNotice::showQueuedBoxes() {
         m_boxes.showError(&m_window, message);
     }
 }
+
+} // namespace scandeck

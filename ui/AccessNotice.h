@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <functional>
 
-class MessageBoxes;
 class QWidget;
+
+namespace scandeck {
+
+class MessageBoxes;
 
 /// Tells the technician in the window that port access is off: the reason as the tooltip of the
 /// monitoring group while access is off, and, once for each start of access, one log line and
@@ -22,7 +25,7 @@ public:
     /// Port access was started anew: its next failure is told again; the old reason goes.
     void restarted();
     /// Shows `status` of access to `channel` (as watchedChannelText gives it).
-    void show(const scandeck::PortAccessStatus& status, const QString& channel);
+    void show(const PortAccessStatus& status, const QString& channel);
 
 private:
     void setToolTip(const QString& plainText);
@@ -37,3 +40,5 @@ private:
     bool m_boxOpen = false;
     QString m_toolTip;
 };
+
+} // namespace scandeck

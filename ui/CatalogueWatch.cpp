@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <utility>
 
+namespace scandeck {
+
 CatalogueWatch::CatalogueWatch(const QString& path, std::function<void()> changed, QObject* parent)
     : QObject(parent), m_path(path), m_changed(std::move(changed)), m_stamp(stampNow()) {
     connect(&m_timer, &QTimer::timeout, this, &CatalogueWatch::look);
@@ -31,3 +33,5 @@ CatalogueWatch::Stamp CatalogueWatch::stampNow() const {
     // A file replaced under its name has a status change time of its own.
     return {true, file.size(), file.lastModified(), file.metadataChangeTime()};
 }
+
+} // namespace scandeck

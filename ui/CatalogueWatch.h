@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace scandeck {
+
 /// Tells when the catalogue file changes: written in place, replaced (as editors save), made or
 /// removed. It looks at the file's size and times once a second: a look costs one stat call,
 /// and, unlike a file system watch, it costs nothing at start-up and sees a file replaced under
@@ -37,3 +39,5 @@ private:
     QTimer m_timer;
     Stamp m_stamp;
 };
+
+} // namespace scandeck

@@ -7,13 +7,14 @@
 #include <QFileInfo>
 #include <QMenu>
 
+namespace scandeck {
+
 namespace {
 
 // Text for a menu entry: shown as it stands, with "&" not taken as a mnemonic mark. It comes
 // from the helper's list, whose escapes are kept as the helper wrote them.
 QString menuText(const std::string& foreign) {
-    return QString::fromStdString(
-               scandeck::escapeControlCharactersOf(foreign, scandeck::Backslashes::Keep))
+    return QString::fromStdString(escapeControlCharactersOf(foreign, Backslashes::Keep))
         .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
@@ -22,7 +23,7 @@ QString hex(std::uint16_t value) {
 }
 
 // The state, and for a channel that cannot be watched the reason, as the helper gives them.
-std::string stateText(const scandeck::ListedChannel& channel) {
+std::string stateText(const ListedChannel& channel) {
     const std::string& detail = channel.detail;
     if (channel.state == "free") {
         return detail.empty() ? "free" : "free, " + detail;
@@ -48,7 +49,7 @@ QAction* addEntry(QMenu& menu, QActionGroup& group, const QString& text, const s
 
 } // namespace
 
-QString channelEntryText(const scandeck::ListedChannel& channel) {
+QString channelEntryText(const ListedChannel& channel) {
     const QString ports =
         channel.command == 0 && channel.control == 0
             ? QStringLiteral("no I/O ports")
@@ -57,8 +58,7 @@ QString channelEntryText(const scandeck::ListedChannel& channel) {
            menuText(stateText(channel));
 }
 
-void fillChannelMenu(QMenu& menu,
-                     const scandeck::Result<std::vector<scandeck::ListedChannel>>& listed,
+void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& listed,
                      const std::string& chosen) {
     menu.clear();
     for (QActionGroup* old :
@@ -79,13 +79,13 @@ void fillChannelMenu(QMenu& menu,
     } else if (listed->empty()) {
         menu.addAction(QStringLiteral("No channel found"))->setEnabled(false);
     } else {
-        for (const scandeck::ListedChannel& channel : *listed) {
+        for (const ListedChannel& channel : *listed) {
             QAction* entry = addEntry(menu, *group, channelEntryText(channel), channel.id, chosen);
             if (!channel.usable()) {
                 entry->setEnabled(false);
                 entry->setToolTip(
                     QStringLiteral("Cannot be watched: ") +
-                    QString::fromStdString(scandeck::escapeControlCharacters(stateText(channel))));
+                    QString::fromStdString(escapeControlCharacters(stateText(channel))));
             }
             chosenListed = chosenListed || channel.id == chosen;
         }
@@ -102,12 +102,13 @@ QString watchedChannelText(const std::string& chosen) {
     if (chosen.empty()) {
         return QStringLiteral("the default channel, command block at 0x170");
     }
-    return QStringLiteral("channel ") +
-           QString::fromStdString(scandeck::escapeControlCharacters(chosen));
+    return QStringLiteral("channel ") + QString::fromStdString(escapeControlCharacters(chosen));
 }
 
 QString simulatedDriveText(const QString& scenario) {
     const std::string name = QFileInfo(scenario).fileName().toStdString();
     return QStringLiteral("simulated drive, scenario ") +
-           QString::fromStdString(scandeck::escapeControlCharacters(name));
+           QString::fromStdString(escapeControlCharacters(name));
 }
+
+} // namespace scandeck

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace scandeck {
+
 /// Closes `window` as soon as it is exposed (and so painted), for the start-up benchmark: the
 /// editor with SCANDECK_EXIT_AFTER_SHOW=1 and the programs it is measured against. A
 /// zero-interval timer runs once per pass of the event loop; the expose arrives in a later pass
@@ -18,3 +20,5 @@ inline void closeOnceExposed(QWidget& window) {
     });
     check->start(0);
 }
+
+} // namespace scandeck

@@ -1,5 +1,7 @@
 #include "ColourErrorGate.h"
 
+namespace scandeck {
+
 ColourErrorGate::ColourErrorGate(QObject* context, Show show) {
     connect(this, &ColourErrorGate::reported, context, std::move(show), Qt::QueuedConnection);
 }
@@ -14,3 +16,5 @@ void ColourErrorGate::report(const std::string& key, const std::string& message)
         emit reported(QString::fromUtf8(message.c_str()));
     }
 }
+
+} // namespace scandeck

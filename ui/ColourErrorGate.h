@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+namespace scandeck {
+
 /// Lets a bad catalogue colour be reported once for each key and value text, not at every
 /// drawing of its row, and never from inside a drawing: a box opened there would run an event
 /// loop within the paint.
@@ -36,3 +38,5 @@ signals:
 private:
     std::set<std::pair<std::string, std::string>> m_reported;
 };
+
+} // namespace scandeck

@@ -7,12 +7,14 @@
 #include "SimulatedPortReader.h"
 #include "SystemClock.h"
 
+namespace scandeck {
+
 WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options) {
     WindowServices services;
     if (options.simulate.isEmpty()) {
         usePortHelper(services, executableDir, options);
     } else {
-        services.port = std::make_shared<scandeck::SimulatedPortReader>(options.simulatedPolls);
+        services.port = std::make_shared<SimulatedPortReader>(options.simulatedPolls);
         services.simulation = options.simulate;
     }
     services.sound =
@@ -24,3 +26,5 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     services.record = recordFor(options);
     return services;
 }
+
+} // namespace scandeck

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace scandeck {
+
 namespace {
 
 struct DesignFont {
@@ -113,3 +115,5 @@ void fitCaption(QCheckBox& box) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, std::max(needed, -0.15 * width / letters));
     box.setFont(font);
 }
+
+} // namespace scandeck

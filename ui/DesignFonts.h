@@ -5,6 +5,8 @@
 class QCheckBox;
 class QWidget;
 
+namespace scandeck {
+
 /// The application's font as designed, "MS Sans Serif" 11 px, with stand-ins of the same kind
 /// where the designed fonts are missing. Set before any control exists, so that no other font
 /// is ever loaded for them.
@@ -17,3 +19,5 @@ void applyDesignFonts(QWidget& window);
 /// `box`'s caption with its letters set just close enough together to stay inside the box's
 /// designed width, by at most 15 % of its width; a caption that fits is left as it is.
 void fitCaption(QCheckBox& box);
+
+} // namespace scandeck

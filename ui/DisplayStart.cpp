@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace scandeck {
+
 namespace {
 
 // A message of the platform, kept with copies of what its context points to.
@@ -69,3 +71,5 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     heldMessages.clear();
     return app;
 }
+
+} // namespace scandeck

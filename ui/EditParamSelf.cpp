@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+namespace scandeck {
+
 namespace {
 
 // Designed position on the screen, top-left of the window.
@@ -67,3 +69,5 @@ void TEditParam::guarded(void (TEditParam::*handler)()) {
 std::array<QLineEdit*, TEditParam::kFieldCount> TEditParam::fields() const {
     return {ui.EditID, ui.EditP1, ui.EditP2, ui.EditP3, ui.EditP4, ui.EditP5, ui.EditP6, ui.EditP7};
 }
+
+} // namespace scandeck

@@ -7,8 +7,11 @@
 #include <array>
 #include <cstddef>
 
-class MessageBoxes;
 class QLineEdit;
+
+namespace scandeck {
+
+class MessageBoxes;
 
 /// The parameter editor: the ID and P1 ... P7 of one step as hexadecimal texts, exchanged with
 /// the main window's texts ParamID ... ParamP7.
@@ -47,3 +50,5 @@ private:
     ExchangeTexts m_texts;
     MessageBoxes& m_boxes;
 };
+
+} // namespace scandeck

@@ -10,43 +10,44 @@
 #include <QFileInfo>
 #include <functional>
 
+namespace scandeck {
+
 namespace {
 
 // One entry per option: how it reads on the command line and how its value is taken.
 struct OptionEntry {
     QCommandLineOption option;
-    std::function<scandeck::Status(const QString& value, EditorOptions& options)> take;
+    std::function<Status(const QString& value, EditorOptions& options)> take;
 };
 
-scandeck::Status takeChannel(const QString& value, EditorOptions& options) {
+Status takeChannel(const QString& value, EditorOptions& options) {
     const std::string id = value.toStdString();
-    if (!scandeck::isChannelId(id)) {
-        return scandeck::failure("--channel: \"" + scandeck::escapeControlCharacters(id) +
-                                 "\" is not a channel ID such as 0000:00:01.1/1 (see "
-                                 "scandeck-ports --list)");
+    if (!isChannelId(id)) {
+        return failure("--channel: \"" + escapeControlCharacters(id) +
+                       "\" is not a channel ID such as 0000:00:01.1/1 (see "
+                       "scandeck-ports --list)");
     }
     options.channel = id;
     return {};
 }
 
-scandeck::Status takeRecord(const QString& value, EditorOptions& options) {
+Status takeRecord(const QString& value, EditorOptions& options) {
     if (value.isEmpty()) {
-        return scandeck::failure("--record: the file name is empty");
+        return failure("--record: the file name is empty");
     }
     // Absolute, so that the messages about the record name the file fully.
     options.record = QFileInfo(value).absoluteFilePath();
     return {};
 }
 
-scandeck::Status takeSimulate(const QString& value, EditorOptions& options) {
+Status takeSimulate(const QString& value, EditorOptions& options) {
     if (value.isEmpty()) {
-        return scandeck::failure("--simulate: the scenario's file name is empty");
+        return failure("--simulate: the scenario's file name is empty");
     }
     options.simulate = QFileInfo(value).absoluteFilePath();
-    scandeck::Result<std::vector<scandeck::RegisterRow>> polls =
-        scandeck::readScenarioFile(filePathText(value));
+    Result<std::vector<RegisterRow>> polls = readScenarioFile(filePathText(value));
     if (!polls) {
-        return scandeck::failure("--simulate: " + scandeck::escapeControlCharacters(polls.error()));
+        return failure("--simulate: " + escapeControlCharacters(polls.error()));
     }
     options.simulatedPolls = std::move(polls).value();
     return {};
@@ -108,7 +109,7 @@ std::vector<OptionEntry> optionEntries() {
 
 } // namespace
 
-scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
+Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     // Qt's own options are words after one dash (-style fusion).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -123,14 +124,12 @@ scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments)
     }
     addQtOptions(parser);
     if (!parser.parse(arguments)) {
-        return scandeck::failure(
-            scandeck::escapeControlCharacters(parser.errorText().toStdString()));
+        return failure(escapeControlCharacters(parser.errorText().toStdString()));
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return scandeck::failure(
-            "unexpected argument \"" +
-            scandeck::escapeControlCharacters(parser.positionalArguments().front().toStdString()) +
-            "\"");
+        return failure("unexpected argument \"" +
+                       escapeControlCharacters(parser.positionalArguments().front().toStdString()) +
+                       "\"");
     }
     EditorOptions options;
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
@@ -147,16 +146,16 @@ scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments)
         }
         const QStringList values = parser.values(entry.option);
         if (values.size() > 1) {
-            return scandeck::failure("--" + entry.option.names().front().toStdString() +
-                                     " is given more than once");
+            return failure("--" + entry.option.names().front().toStdString() +
+                           " is given more than once");
         }
-        if (const scandeck::Status taken = entry.take(values.front(), options); !taken) {
+        if (const Status taken = entry.take(values.front(), options); !taken) {
             return taken.failure();
         }
     }
     if (!options.simulate.isEmpty() && !options.channel.empty()) {
-        return scandeck::failure("--simulate and --channel exclude each other: the simulated "
-                                 "drive is on no channel");
+        return failure("--simulate and --channel exclude each other: the simulated "
+                       "drive is on no channel");
     }
     return options;
 }
@@ -168,3 +167,5 @@ QStringList commandLineArguments(int argc, const char* const* argv) {
     }
     return arguments;
 }
+
+} // namespace scandeck

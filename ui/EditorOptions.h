@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace scandeck {
+
 /// What the editor's command line asks for.
 struct EditorOptions {
     /// `--channel ID`: the channel to watch in this run instead of the one kept in the settings;
@@ -20,7 +22,7 @@ struct EditorOptions {
     /// empty when a channel is watched.
     QString simulate;
     /// The polls of the scenario, read when the command line is taken.
-    std::vector<scandeck::RegisterRow> simulatedPolls;
+    std::vector<RegisterRow> simulatedPolls;
     /// `--help` or `--version`: the text to print instead of starting; empty otherwise.
     QString printOnly;
 };
@@ -29,7 +31,9 @@ struct EditorOptions {
 /// unknown option, a missing value, a value that is not valid, a scenario that cannot be read.
 /// Needs no application object, so that it runs before a display is opened. Qt's own options
 /// (-style, -platform ...) are let through for the application object.
-scandeck::Result<EditorOptions> parseEditorOptions(const QStringList& arguments);
+Result<EditorOptions> parseEditorOptions(const QStringList& arguments);
 
 /// The arguments of `main` as parseEditorOptions takes them.
 QStringList commandLineArguments(int argc, const char* const* argv);
+
+} // namespace scandeck

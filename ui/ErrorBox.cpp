@@ -4,6 +4,8 @@
 
 #include <exception>
 
+namespace scandeck {
+
 QString errorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back().isLetterOrNumber()) {
         return message + QLatin1Char('.');
@@ -28,3 +30,5 @@ void runGuarded(MessageBoxes& boxes, QWidget* parent, const std::function<void()
     // The box opens outside the catch blocks so that a failure inside it is not nested in one.
     showErrorBox(boxes, parent, message);
 }
+
+} // namespace scandeck

@@ -3,8 +3,11 @@
 #include <QString>
 #include <functional>
 
-class MessageBoxes;
 class QWidget;
+
+namespace scandeck {
+
+class MessageBoxes;
 
 /// The text the standard error box shows for `message`: a full stop is added when it ends in a
 /// letter or digit.
@@ -16,3 +19,5 @@ void showErrorBox(MessageBoxes& boxes, QWidget* parent, const QString& message);
 /// Runs `body` so that no exception leaves it: a std::exception shows its message in the
 /// standard error box, any other exception an empty one.
 void runGuarded(MessageBoxes& boxes, QWidget* parent, const std::function<void()>& body);
+
+} // namespace scandeck

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace scandeck {
+
 std::string filePathText(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -9,3 +11,5 @@ std::string filePathText(const QString& path) {
 QString filePathFromText(const std::string& path) {
     return QFile::decodeName(path.c_str());
 }
+
+} // namespace scandeck

@@ -1,5 +1,7 @@
 #include "FilePathText.h"
 
+namespace scandeck {
+
 std::string filePathText(const QString& path) {
     return path.toStdString();
 }
@@ -7,3 +9,5 @@ std::string filePathText(const QString& path) {
 QString filePathFromText(const std::string& path) {
     return QString::fromStdString(path);
 }
+
+} // namespace scandeck

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <iostream>
 
+namespace scandeck {
+
 namespace {
 
 constexpr QLatin1StringView kChannelKey("monitoring/channel");
@@ -25,17 +27,16 @@ public:
 std::string savedChannel() {
     UserSettings settings;
     std::string id = settings.value(kChannelKey).toString().toStdString();
-    if (!id.empty() && !scandeck::isChannelId(id)) {
-        std::cerr << "scandeck: the channel \"" << scandeck::escapeControlCharacters(id)
-                  << "\" kept in "
-                  << scandeck::escapeControlCharacters(settings.fileName().toStdString())
+    if (!id.empty() && !isChannelId(id)) {
+        std::cerr << "scandeck: the channel \"" << escapeControlCharacters(id) << "\" kept in "
+                  << escapeControlCharacters(settings.fileName().toStdString())
                   << " is no channel ID; watching the default channel\n";
         return {};
     }
     return id;
 }
 
-scandeck::Status saveChannel(const std::string& id) {
+Status saveChannel(const std::string& id) {
     UserSettings settings;
     if (id.empty()) {
         settings.remove(kChannelKey);
@@ -44,17 +45,17 @@ scandeck::Status saveChannel(const std::string& id) {
     }
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        return scandeck::failure("the choice cannot be kept for the next start: " +
-                                 settings.fileName().toStdString() + " cannot be written");
+        return failure("the choice cannot be kept for the next start: " +
+                       settings.fileName().toStdString() + " cannot be written");
     }
     return {};
 }
 
-HelperChannels::HelperChannels(std::string helperPath, std::shared_ptr<scandeck::TSmallPort> port,
+HelperChannels::HelperChannels(std::string helperPath, std::shared_ptr<TSmallPort> port,
                                std::string chosen)
     : m_helperPath(std::move(helperPath)), m_port(std::move(port)), m_chosen(std::move(chosen)) {}
 
-scandeck::Result<std::vector<scandeck::ListedChannel>> HelperChannels::listChannels() {
+Result<std::vector<ListedChannel>> HelperChannels::listChannels() {
     return scandeck::listChannels(m_helperPath, kListTimeout);
 }
 
@@ -62,8 +63,8 @@ std::string HelperChannels::chosenChannel() const {
     return m_chosen;
 }
 
-scandeck::Status HelperChannels::chooseChannel(const std::string& id) {
-    auto command = scandeck::portHelperCommand(m_helperPath, id);
+Status HelperChannels::chooseChannel(const std::string& id) {
+    auto command = portHelperCommand(m_helperPath, id);
     if (!command) {
         return command.failure();
     }
@@ -71,3 +72,5 @@ scandeck::Status HelperChannels::chooseChannel(const std::string& id) {
     m_chosen = id;
     return saveChannel(id);
 }
+
+} // namespace scandeck

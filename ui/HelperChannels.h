@@ -8,15 +8,15 @@
 #include <string>
 
 namespace scandeck {
+
 class TSmallPort;
-}
 
 /// The channel kept in the user's settings; empty when none is kept or what is kept is no
 /// channel ID (then a note goes to standard error).
 std::string savedChannel();
 
 /// Keeps `id` (empty: the default channel) in the user's settings.
-scandeck::Status saveChannel(const std::string& id);
+Status saveChannel(const std::string& id);
 
 /// The channels of the port helper at `helperPath`, listed by `scandeck-ports --list`; a choice
 /// changes the command with which `port` starts the helper and is kept in the user's settings.
@@ -25,15 +25,16 @@ public:
     /// How long a listing may take before the helper is stopped.
     static constexpr std::chrono::milliseconds kListTimeout{2000};
 
-    HelperChannels(std::string helperPath, std::shared_ptr<scandeck::TSmallPort> port,
-                   std::string chosen);
+    HelperChannels(std::string helperPath, std::shared_ptr<TSmallPort> port, std::string chosen);
 
-    scandeck::Result<std::vector<scandeck::ListedChannel>> listChannels() override;
+    Result<std::vector<ListedChannel>> listChannels() override;
     std::string chosenChannel() const override;
-    scandeck::Status chooseChannel(const std::string& id) override;
+    Status chooseChannel(const std::string& id) override;
 
 private:
     std::string m_helperPath;
-    std::shared_ptr<scandeck::TSmallPort> m_port;
+    std::shared_ptr<TSmallPort> m_port;
     std::string m_chosen;
 };
+
+} // namespace scandeck

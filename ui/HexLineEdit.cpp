@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <memory>
 
+namespace scandeck {
+
 namespace {
 
 // A key that types a character, as opposed to a shortcut (Ctrl+C, Ctrl+Z ...) or an editing key.
@@ -50,7 +52,7 @@ void HexLineEdit::pasteFiltered(QClipboard::Mode mode) {
         return;
     }
     const QString pasted = QGuiApplication::clipboard()->text(mode);
-    applyFieldState(scandeck::hexFieldPaste(fieldState(), pasted.toStdU16String()));
+    applyFieldState(hexFieldPaste(fieldState(), pasted.toStdU16String()));
 }
 
 void HexLineEdit::keyPressEvent(QKeyEvent* event) {
@@ -62,9 +64,9 @@ void HexLineEdit::keyPressEvent(QKeyEvent* event) {
     if (typesCharacter(*event)) {
         // Every typed character is handled here, also the ones the filter drops (Enter, Esc),
         // so none reaches the dialog.
-        scandeck::HexFieldState state = fieldState();
+        HexFieldState state = fieldState();
         for (const char32_t typed : event->text().toUcs4()) {
-            state = scandeck::hexFieldKeyPress(state, typed);
+            state = hexFieldKeyPress(state, typed);
         }
         applyFieldState(state);
         event->accept();
@@ -103,8 +105,8 @@ void HexLineEdit::contextMenuEvent(QContextMenuEvent* event) {
     menu->exec(event->globalPos());
 }
 
-scandeck::HexFieldState HexLineEdit::fieldState() const {
-    scandeck::HexFieldState state;
+HexFieldState HexLineEdit::fieldState() const {
+    HexFieldState state;
     state.text = text().toStdU16String();
     state.cursor = toSize(cursorPosition());
     if (hasSelectedText()) {
@@ -116,7 +118,7 @@ scandeck::HexFieldState HexLineEdit::fieldState() const {
     return state;
 }
 
-void HexLineEdit::applyFieldState(const scandeck::HexFieldState& state) {
+void HexLineEdit::applyFieldState(const HexFieldState& state) {
     const QString next = QString::fromStdU16String(state.text);
     if (next != text()) {
         // Replacing through insert() keeps the change on the field's undo stack.
@@ -128,3 +130,5 @@ void HexLineEdit::applyFieldState(const scandeck::HexFieldState& state) {
         setSelection(toInt(state.selectionStart), toInt(state.selectionLength));
     }
 }
+
+} // namespace scandeck

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+namespace scandeck {
+
 /// A parameter field: typed characters and pasted texts go through the hexadecimal key filter
 /// and the field rules, and a click selects the whole text.
 class HexLineEdit : public QLineEdit {
@@ -23,6 +25,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    scandeck::HexFieldState fieldState() const;
-    void applyFieldState(const scandeck::HexFieldState& state);
+    HexFieldState fieldState() const;
+    void applyFieldState(const HexFieldState& state);
 };
+
+} // namespace scandeck

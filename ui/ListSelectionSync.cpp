@@ -6,8 +6,9 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
-ListSelectionSync::ListSelectionSync(QTableView& view, ScriptTableModel& model,
-                                     scandeck::ScriptTable& table)
+namespace scandeck {
+
+ListSelectionSync::ListSelectionSync(QTableView& view, ScriptTableModel& model, ScriptTable& table)
     : QObject(&model), m_view(&view), m_model(&model), m_table(table) {
     connect(&model, &ScriptTableModel::tableSelectionChanged, this,
             &ListSelectionSync::showTableSelection);
@@ -47,3 +48,5 @@ void ListSelectionSync::takeViewSelection() {
     }
     m_table.setSelectedIndex(viewRow());
 }
+
+} // namespace scandeck

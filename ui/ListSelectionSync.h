@@ -4,11 +4,12 @@
 #include <QPointer>
 
 class QTableView;
-class ScriptTableModel;
 
 namespace scandeck {
+
+class ScriptTableModel;
+
 class ScriptTable;
-}
 
 /// Keeps a list view's selected row and the table's selected index the same, both ways. The
 /// table's index is the truth; a selection set by the program never scrolls the list.
@@ -17,7 +18,7 @@ class ListSelectionSync : public QObject {
 
 public:
     /// Links `view`, which shows `model` over `table`; lives as a child of `model`.
-    ListSelectionSync(QTableView& view, ScriptTableModel& model, scandeck::ScriptTable& table);
+    ListSelectionSync(QTableView& view, ScriptTableModel& model, ScriptTable& table);
 
 private:
     void showTableSelection(int index);
@@ -26,6 +27,8 @@ private:
 
     QPointer<QTableView> m_view;
     QPointer<ScriptTableModel> m_model;
-    scandeck::ScriptTable& m_table;
+    ScriptTable& m_table;
     bool m_applying = false;
 };
+
+} // namespace scandeck

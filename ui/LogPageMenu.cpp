@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTextBlock>
 
+namespace scandeck {
+
 namespace {
 
 // Opens the box's own menu with the action added. A right click reaches the viewport, the
@@ -57,3 +59,5 @@ QByteArray logFileBytes(const QPlainTextEdit& log) {
     }
     return bytes;
 }
+
+} // namespace scandeck

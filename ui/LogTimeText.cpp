@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+namespace scandeck {
+
 QString timeFormatWithoutZone(const QString& format) {
     QString out;
     bool quoted = false;
@@ -21,3 +23,5 @@ QString logTimeText(const QTime& time) {
     const QLocale locale = QLocale::system();
     return locale.toString(time, timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
+
+} // namespace scandeck

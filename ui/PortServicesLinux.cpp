@@ -7,20 +7,24 @@
 #include <QFile>
 #include <iostream>
 
+namespace scandeck {
+
 void usePortHelper(WindowServices& services, const QString& executableDir,
                    const EditorOptions& options) {
     // The port helper sits beside the editor; the editor itself never holds I/O rights.
     const std::string helper =
         QFile::encodeName(executableDir + QStringLiteral("scandeck-ports")).toStdString();
     std::string channel = options.channel.empty() ? savedChannel() : options.channel;
-    auto command = scandeck::portHelperCommand(helper, channel);
+    auto command = portHelperCommand(helper, channel);
     if (!command) {
-        std::cerr << "scandeck: " << scandeck::escapeControlCharacters(command.error())
+        std::cerr << "scandeck: " << escapeControlCharacters(command.error())
                   << "; watching the default channel\n";
         channel.clear();
-        command = scandeck::portHelperCommand(helper, channel);
+        command = portHelperCommand(helper, channel);
     }
-    auto port = std::make_shared<scandeck::TSmallPort>(std::move(command).value());
+    auto port = std::make_shared<TSmallPort>(std::move(command).value());
     services.port = port;
     services.channels = std::make_shared<HelperChannels>(helper, port, channel);
 }
+
+} // namespace scandeck

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+namespace scandeck {
+
 namespace {
 
 QString runDialog(QFileDialog& dialog) {
@@ -47,3 +49,5 @@ QString QtFileChooser::chooseSaveFile(QWidget* parent, const QString& folder, co
     dialog.setDefaultSuffix(defaultSuffix);
     return runDialog(dialog);
 }
+
+} // namespace scandeck

@@ -2,6 +2,8 @@
 
 #include "Services.h"
 
+namespace scandeck {
+
 /// A file filter for Qt's dialogs: "Binary modules|*.bin|All files|*.*" (description and
 /// pattern pairs with ';' between patterns) becomes "Binary modules (*.bin);;All files (*.*)";
 /// a filter without '|' is taken as Qt's own form.
@@ -14,3 +16,5 @@ public:
     QString chooseSaveFile(QWidget* parent, const QString& folder, const QString& filter,
                            const QString& defaultSuffix) override;
 };
+
+} // namespace scandeck

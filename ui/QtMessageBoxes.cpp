@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace scandeck {
+
 namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
@@ -30,3 +32,5 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& text) {
 void QtMessageBoxes::showError(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::Critical, text);
 }
+
+} // namespace scandeck

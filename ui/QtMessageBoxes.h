@@ -2,6 +2,8 @@
 
 #include "Services.h"
 
+namespace scandeck {
+
 /// The application's title: the executable's file name cut before its first full stop.
 QString applicationTitle(const QString& executablePath);
 
@@ -11,3 +13,5 @@ public:
     void showMessage(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
 };
+
+} // namespace scandeck

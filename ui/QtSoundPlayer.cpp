@@ -10,6 +10,8 @@
 #include <iostream>
 #include <utility>
 
+namespace scandeck {
+
 QString findSoundFile(const QString& bareName, const QString& workingDir,
                       const QString& executableDir) {
     for (const QString& dir : {workingDir, executableDir}) {
@@ -48,7 +50,7 @@ bool QtSoundPlayer::loadModule() {
     // Only the file named, never one found along the library search path.
     if (!QFileInfo(m_moduleFile).isAbsolute()) {
         std::cerr << "scandeck: sounds are off, beeping instead: the sound module "
-                  << scandeck::escapeControlCharacters(m_moduleFile.toStdString())
+                  << escapeControlCharacters(m_moduleFile.toStdString())
                   << " has no absolute file name\n";
         return false;
     }
@@ -57,9 +59,11 @@ bool QtSoundPlayer::loadModule() {
     const SoundEffectsFactory factory = loadSoundEffectsFactory(m_moduleFile, reason);
     if (factory == nullptr) {
         std::cerr << "scandeck: sounds are off, beeping instead: "
-                  << scandeck::escapeControlCharacters(reason) << '\n';
+                  << escapeControlCharacters(reason) << '\n';
         return false;
     }
     m_effects.reset(factory());
     return true;
 }
+
+} // namespace scandeck

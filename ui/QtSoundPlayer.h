@@ -6,7 +6,10 @@
 #include <functional>
 #include <memory>
 
+// The sound module's interface, outside the project's namespace.
 class SoundEffects;
+
+namespace scandeck {
 
 /// Where a sound given by bare name is found: in `workingDir` first, then in `executableDir`;
 /// an empty text when it is in neither.
@@ -45,3 +48,5 @@ private:
     // Made by the module and so deleted while the module is still loaded (it is never unloaded).
     std::unique_ptr<SoundEffects> m_effects;
 };
+
+} // namespace scandeck

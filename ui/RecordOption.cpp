@@ -4,9 +4,13 @@
 #include "FilePathText.h"
 #include "PollRecordWriter.h"
 
-std::shared_ptr<scandeck::PollRecordWriter> recordFor(const EditorOptions& options) {
+namespace scandeck {
+
+std::shared_ptr<PollRecordWriter> recordFor(const EditorOptions& options) {
     if (options.record.isEmpty()) {
         return nullptr;
     }
-    return std::make_shared<scandeck::PollRecordWriter>(filePathText(options.record));
+    return std::make_shared<PollRecordWriter>(filePathText(options.record));
 }
+
+} // namespace scandeck

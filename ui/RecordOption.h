@@ -2,11 +2,13 @@
 
 #include <memory>
 
+namespace scandeck {
+
 struct EditorOptions;
 
-namespace scandeck {
 class PollRecordWriter;
-}
 
 /// The record that `--record FILE` asks for; none when the run is not recorded.
-std::shared_ptr<scandeck::PollRecordWriter> recordFor(const EditorOptions& options);
+std::shared_ptr<PollRecordWriter> recordFor(const EditorOptions& options);
+
+} // namespace scandeck

@@ -3,11 +3,15 @@
 #include <QString>
 #include <QtGlobal>
 
-// A static library's resources are not registered by themselves.
+// A static library's resources are not registered by themselves. Q_INIT_RESOURCE declares
+// the registering functions where it stands, and they are global: it cannot be used inside a
+// namespace.
 static void registerResources() {
     Q_INIT_RESOURCE(scandeck);
     Q_INIT_RESOURCE(scandeck_translations);
 }
+
+namespace scandeck {
 
 void initScanDeckResources() {
     static const bool registered = [] {
@@ -21,3 +25,5 @@ QIcon scanDeckIcon() {
     return QIcon::fromTheme(QStringLiteral("scandeck"),
                             QIcon(QStringLiteral(":/images/scandeck.png")));
 }
+
+} // namespace scandeck

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+namespace scandeck {
+
 /// Registers the icon, the pictures and the messages' plural forms compiled into the ui library
 /// (needed once, before use).
 void initScanDeckResources();
@@ -9,3 +11,5 @@ void initScanDeckResources();
 /// The application's icon: the desktop theme's "scandeck", as the package installs it, or the
 /// picture compiled into the ui library where the theme has none.
 QIcon scanDeckIcon();
+
+} // namespace scandeck

@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+namespace scandeck {
+
 int CompactListStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                                   const QWidget* widget) const {
     // Item views leave this margin plus one on each side of the check box and of the text.
@@ -67,3 +69,5 @@ QSize headerCaptionSize(const QHeaderView& header, int section, const QString& c
     return header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(100, 30),
                                             &header);
 }
+
+} // namespace scandeck

@@ -4,6 +4,8 @@
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
+namespace scandeck {
+
 /// The application's style with narrow cell margins, so that the 35-pixel PN# column holds
 /// its check box and the caption side by side.
 class CompactListStyle : public QProxyStyle {
@@ -39,3 +41,5 @@ protected:
 /// measures a caption in bold, as it draws a highlighted one; the script list highlights none,
 /// and measuring in bold would load a bold font at start-up for that alone.
 QSize headerCaptionSize(const QHeaderView& header, int section, const QString& caption);
+
+} // namespace scandeck

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <array>
 
+namespace scandeck {
+
 namespace {
 
 struct Column {
@@ -32,8 +34,7 @@ QColor colourOf(std::uint32_t bgr) {
 
 } // namespace
 
-ScriptTableModel::ScriptTableModel(scandeck::ScriptTable& table, RowColour rowColour,
-                                   QObject* parent)
+ScriptTableModel::ScriptTableModel(ScriptTable& table, RowColour rowColour, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_rowColour(std::move(rowColour)) {
     m_table.setListener(this);
 }
@@ -54,7 +55,7 @@ QVariant ScriptTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    const scandeck::ScriptRow& row = m_table.row(index.row());
+    const ScriptRow& row = m_table.row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(
@@ -84,8 +85,7 @@ QVariant ScriptTableModel::background(int row) const {
     if (!m_rowColour) {
         return {};
     }
-    const std::optional<std::uint32_t> colour =
-        m_rowColour(m_table.subText(row, scandeck::ScriptRow::kId));
+    const std::optional<std::uint32_t> colour = m_rowColour(m_table.subText(row, ScriptRow::kId));
     if (!colour) {
         return {};
     }
@@ -184,3 +184,5 @@ void ScriptTableModel::rowsChanged(int first, int last) {
 void ScriptTableModel::selectionChanged(int index) {
     emit tableSelectionChanged(index);
 }
+
+} // namespace scandeck

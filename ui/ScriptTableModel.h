@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 
+namespace scandeck {
+
 /// Shows a ScriptTable in a Qt view: PN#, ID, P1 ... P7 and the description, the mark as the
 /// check box of the first column, and each row's background from its ID text.
-class ScriptTableModel : public QAbstractTableModel, public scandeck::ScriptTableListener {
+class ScriptTableModel : public QAbstractTableModel, public ScriptTableListener {
     Q_OBJECT
 
 public:
@@ -23,8 +25,7 @@ public:
     static constexpr int kColumnCount = 10;
 
     /// A model over `table` that follows its changes; the table must outlive the model.
-    explicit ScriptTableModel(scandeck::ScriptTable& table, RowColour rowColour,
-                              QObject* parent = nullptr);
+    explicit ScriptTableModel(ScriptTable& table, RowColour rowColour, QObject* parent = nullptr);
     ~ScriptTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -60,9 +61,11 @@ private:
 
     QVariant background(int row) const;
 
-    scandeck::ScriptTable& m_table;
+    ScriptTable& m_table;
     RowColour m_rowColour;
     std::array<QSize, kColumnCount> m_captionSizes;
     bool m_changingRows = false;
     bool m_clearRemoves = false;
 };
+
+} // namespace scandeck

@@ -14,8 +14,8 @@
 class QWidget;
 
 namespace scandeck {
+
 class PollRecordWriter;
-}
 
 /// Chooses module files; the real one shows Qt's file dialogs.
 class FileChooser {
@@ -60,18 +60,18 @@ class PortChannels {
 public:
     virtual ~PortChannels() = default;
     /// The channels that the port helper lists, or why they cannot be listed.
-    virtual scandeck::Result<std::vector<scandeck::ListedChannel>> listChannels() = 0;
+    virtual Result<std::vector<ListedChannel>> listChannels() = 0;
     /// The ID of the channel watched; empty for the default one, whose command block is 0x170.
     virtual std::string chosenChannel() const = 0;
     /// Watches channel `id` (empty: the default) from the port reader's next OpenDriver on, and
     /// keeps the choice for the next start. A Failure when `id` is no channel ID (nothing then
     /// changes), or when the choice is used but cannot be kept.
-    virtual scandeck::Status chooseChannel(const std::string& id) = 0;
+    virtual Status chooseChannel(const std::string& id) = 0;
 };
 
 /// Everything outside the process that the main window touches; tests hand it fakes.
 struct WindowServices {
-    std::shared_ptr<scandeck::PortReader> port;
+    std::shared_ptr<PortReader> port;
     /// The port reader's channels; none: the default channel only, and no choice.
     std::shared_ptr<PortChannels> channels;
     /// The scenario file of the simulated drive that the port reader reads (--simulate); empty
@@ -82,7 +82,7 @@ struct WindowServices {
     std::shared_ptr<MessageBoxes> messages;
     std::shared_ptr<Clock> clock;
     /// Where every poll is recorded (--record FILE); none when the run is not recorded.
-    std::shared_ptr<scandeck::PollRecordWriter> record;
+    std::shared_ptr<PollRecordWriter> record;
     /// Folder of the running executable, with a trailing separator.
     QString executableDir;
 };
@@ -90,3 +90,5 @@ struct WindowServices {
 /// The real services for the editor running from `executableDir` with the command-line
 /// `options`; the port helper is looked for beside the editor.
 WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options = {});
+
+} // namespace scandeck

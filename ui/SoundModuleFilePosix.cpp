@@ -5,6 +5,8 @@
 #include <QFile>
 #include <dlfcn.h>
 
+namespace scandeck {
+
 QString soundModuleBeside(const QString& executableDir) {
     return QDir::cleanPath(executableDir + QStringLiteral("/../lib/libscandeck-sound.so"));
 }
@@ -19,3 +21,5 @@ SoundEffectsFactory loadSoundEffectsFactory(const QString& moduleFile, std::stri
     }
     return reinterpret_cast<SoundEffectsFactory>(factory);
 }
+
+} // namespace scandeck

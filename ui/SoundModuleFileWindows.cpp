@@ -4,6 +4,8 @@
 #include <QDir>
 #include <windows.h>
 
+namespace scandeck {
+
 QString soundModuleBeside(const QString& executableDir) {
     return QDir::cleanPath(executableDir + QStringLiteral("/scandeck-sound.dll"));
 }
@@ -23,3 +25,5 @@ SoundEffectsFactory loadSoundEffectsFactory(const QString& moduleFile, std::stri
     }
     return reinterpret_cast<SoundEffectsFactory>(reinterpret_cast<void*>(factory));
 }
+
+} // namespace scandeck

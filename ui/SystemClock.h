@@ -2,8 +2,12 @@
 
 #include "Services.h"
 
+namespace scandeck {
+
 /// The computer's clock.
 class SystemClock : public Clock {
 public:
     QTime now() override;
 };
+
+} // namespace scandeck

@@ -6,6 +6,8 @@
 #include <QTranslator>
 #include <iostream>
 
+namespace scandeck {
+
 void installScanDeckTranslations() {
     // Gone with the application that owns it, so a later application installs its own.
     static QPointer<QTranslator> installed;
@@ -21,3 +23,5 @@ void installScanDeckTranslations() {
     QCoreApplication::installTranslator(translator);
     installed = translator;
 }
+
+} // namespace scandeck

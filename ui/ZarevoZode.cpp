@@ -33,14 +33,16 @@
 #include <algorithm>
 #include <utility>
 
+namespace scandeck {
+
 TZarevoZodeWork* ZarevoZodeWork = nullptr;
 
 namespace {
 
-void showStepOf(const scandeck::ScriptTable& table, QLabel& label) {
+void showStepOf(const ScriptTable& table, QLabel& label) {
     const int selected = table.selectedIndex();
     if (selected >= 0) {
-        label.setText(QString::fromStdString(scandeck::indexToCaption(selected)));
+        label.setText(QString::fromStdString(indexToCaption(selected)));
     }
 }
 
@@ -237,8 +239,8 @@ void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
 }
 
 void TZarevoZodeWork::FormCreate() {
-    TestsIni = std::make_unique<scandeck::TestCatalogue>(
-        filePathText(m_services.executableDir + IniFileName));
+    TestsIni =
+        std::make_unique<TestCatalogue>(filePathText(m_services.executableDir + IniFileName));
     m_services.port->OpenDriver();
 }
 
@@ -279,7 +281,7 @@ void TZarevoZodeWork::ListView1KeyPress() {
     showStepOf(m_table, *ui.LabStep);
 }
 
-scandeck::DescribeFn TZarevoZodeWork::describer() const {
+DescribeFn TZarevoZodeWork::describer() const {
     return [this](std::string_view idText) {
         return TestsIni ? TestsIni->LookUpDescription(idText) : std::string();
     };
@@ -289,8 +291,8 @@ void TZarevoZodeWork::AddToLog(const QString& message) {
     if (!ui.LoggingEn->isChecked()) {
         return;
     }
-    const std::string line = scandeck::formatLogLine(
-        logTimeText(m_services.clock->now()).toStdString(), message.toStdString());
+    const std::string line =
+        formatLogLine(logTimeText(m_services.clock->now()).toStdString(), message.toStdString());
     ui.ListLog->appendPlainText(QString::fromStdString(line));
     QScrollBar& bar = *ui.ListLog->verticalScrollBar();
     bar.setValue(bar.maximum());
@@ -363,3 +365,5 @@ bool TZarevoZodeWork::listKeyEvent(const QEvent& event) {
     }
     return true;
 }
+
+} // namespace scandeck

@@ -15,11 +15,14 @@
 #include <cstdint>
 #include <memory>
 
-class AccessNotice;
 class QAction;
 class QLineEdit;
 class QMenu;
 class QTimer;
+
+namespace scandeck {
+
+class AccessNotice;
 
 /// The main window: the script list, the monitoring panel and the event log.
 class TZarevoZodeWork : public QWidget {
@@ -46,9 +49,9 @@ public:
     QString ParamP7;
 
     /// The script the list shows.
-    scandeck::ScriptTable& scriptTable() { return m_table; }
+    ScriptTable& scriptTable() { return m_table; }
     /// The header of the last successful load.
-    const scandeck::ModuleHeader& moduleHeader() const { return m_header; }
+    const ModuleHeader& moduleHeader() const { return m_header; }
     /// The boxes the window shows its messages and errors in, also for the dialogs it opens.
     MessageBoxes& messageBoxes() { return *m_services.messages; }
     /// Appends a time-stamped line to the log while "Enabled logging" is ticked.
@@ -127,13 +130,13 @@ private:
     /// read is told in the standard error box once, after the paint that met it.
     ScriptTableModel::RowColour rowColourLookup();
     /// The catalogue's description lookup, for the operations that fill in descriptions.
-    scandeck::DescribeFn describer() const;
+    DescribeFn describer() const;
 
     Ui::TZarevoZodeWork ui;
     WindowServices m_services;
-    scandeck::ScriptTable m_table;
-    scandeck::ModuleHeader m_header{};
-    std::unique_ptr<scandeck::TestCatalogue> TestsIni;
+    ScriptTable m_table;
+    ModuleHeader m_header{};
+    std::unique_ptr<TestCatalogue> TestsIni;
     // Members go in the reverse order of their declaration: the model (with the selection
     // sync it owns) points into m_table and TestsIni, so it is declared after them.
     std::unique_ptr<ScriptTableModel> m_model;
@@ -149,16 +152,16 @@ private:
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
-    scandeck::PollCountdown m_pollCountdown;
+    PollCountdown m_pollCountdown;
     /// What the run analysis keeps between polls, over switch-offs too; a new channel starts it
     /// afresh.
-    scandeck::RunState m_run;
+    RunState m_run;
     /// Starts Timer1 for the next run of the poll interval, or stops it (disabled or 0 ms).
     void startTimer1Run();
     /// The register box that shows `box`.
-    QLineEdit* registerBox(scandeck::RegisterBox box);
+    QLineEdit* registerBox(RegisterBox box);
     /// Applies one poll's results to the controls, the log and the sound.
-    void applyPoll(const scandeck::PollResult& result);
+    void applyPoll(const PollResult& result);
 
     // Port access and its channel (ZarevoZodeMonitoring.cpp).
     std::unique_ptr<AccessNotice> m_accessNotice;
@@ -182,15 +185,17 @@ private:
     /// What the record's first line names as polled: the channel or the simulated drive.
     std::string recordedSource() const;
     /// Appends the poll to the record, when there is one; a failure is said once.
-    void recordPoll(const scandeck::PollResult& result);
+    void recordPoll(const PollResult& result);
     /// Who switches monitoring at this moment: the Edit command while it switches it off.
-    scandeck::SwitchedBy m_monitoringSwitchedBy = scandeck::SwitchedBy::User;
+    SwitchedBy m_monitoringSwitchedBy = SwitchedBy::User;
     /// Notes in the record, when there is one, that monitoring was switched on or off and who
     /// did it, so that the record's gaps are explained.
     void recordSwitch(bool on);
     /// Says the record's failure, once: the writer stops at its first.
-    void sayIfNotRecorded(const scandeck::Status& written);
+    void sayIfNotRecorded(const Status& written);
 };
 
 /// The one main window, for the windows and code outside its own handlers.
 extern TZarevoZodeWork* ZarevoZodeWork;
+
+} // namespace scandeck

@@ -4,13 +4,15 @@
 
 #include <memory>
 
-static_assert(TEditParam::kFieldCount == scandeck::kStepTextCount,
+namespace scandeck {
+
+static_assert(TEditParam::kFieldCount == kStepTextCount,
               "the parameter editor has one field per step text");
 
 void TZarevoZodeWork::Edit1Click() {
-    m_monitoringSwitchedBy = scandeck::SwitchedBy::Edit;
+    m_monitoringSwitchedBy = SwitchedBy::Edit;
     ui.MonOnOff->setChecked(false);
-    m_monitoringSwitchedBy = scandeck::SwitchedBy::User;
+    m_monitoringSwitchedBy = SwitchedBy::User;
     setTimer1Enabled(false);
     const int row = m_table.selectedIndex();
     if (row < 0) {
@@ -18,7 +20,7 @@ void TZarevoZodeWork::Edit1Click() {
     }
     const TEditParam::ExchangeTexts exchange = {&ParamID, &ParamP1, &ParamP2, &ParamP3,
                                                 &ParamP4, &ParamP5, &ParamP6, &ParamP7};
-    const scandeck::StepTexts before = scandeck::stepTextsOf(m_table, row);
+    const StepTexts before = stepTextsOf(m_table, row);
     for (std::size_t i = 0; i < exchange.size(); ++i) {
         *exchange[i] = QString::fromStdString(before[i]);
     }
@@ -27,37 +29,39 @@ void TZarevoZodeWork::Edit1Click() {
         const auto editor = std::make_unique<TEditParam>(exchange, messageBoxes(), this);
         editor->exec();
     }
-    scandeck::StepTexts after;
+    StepTexts after;
     for (std::size_t i = 0; i < exchange.size(); ++i) {
         after[i] = exchange[i]->toStdString();
     }
-    scandeck::applyStepTexts(m_table, row, after, describer());
+    applyStepTexts(m_table, row, after, describer());
 }
 
 void TZarevoZodeWork::NOP1Click() {
-    scandeck::nopSelectedRow(m_table, describer());
+    nopSelectedRow(m_table, describer());
 }
 
 void TZarevoZodeWork::Marktodelete1Click() {
-    scandeck::markSelectedRow(m_table);
+    markSelectedRow(m_table);
 }
 
 void TZarevoZodeWork::Unmark1Click() {
-    scandeck::unmarkSelectedRow(m_table);
+    unmarkSelectedRow(m_table);
 }
 
 void TZarevoZodeWork::Deletefrommodule2Click() {
-    scandeck::deleteMarkedRows(m_table);
+    deleteMarkedRows(m_table);
 }
 
 void TZarevoZodeWork::Before1Click() {
-    scandeck::insertNopBefore(m_table, describer());
+    insertNopBefore(m_table, describer());
 }
 
 void TZarevoZodeWork::Past1Click() {
-    scandeck::insertNopAfter(m_table, describer());
+    insertNopAfter(m_table, describer());
 }
 
 void TZarevoZodeWork::Clear1Click() {
-    scandeck::clearAll(m_table);
+    clearAll(m_table);
 }
+
+} // namespace scandeck

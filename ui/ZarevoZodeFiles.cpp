@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace scandeck {
+
 namespace {
 
 QString openFilter() {
@@ -26,22 +28,21 @@ QString saveFilter() {
 }
 
 // The family of the CPUType item whose text the field shows; any other text is no family.
-scandeck::CpuFamily familyShown(const QString& text) {
-    const scandeck::ChecksumFamily* family = scandeck::familyInWindow(text.toStdString());
-    return family == nullptr ? scandeck::CpuFamily::None : family->family;
+CpuFamily familyShown(const QString& text) {
+    const ChecksumFamily* family = familyInWindow(text.toStdString());
+    return family == nullptr ? CpuFamily::None : family->family;
 }
 
 QString rowsNotSavedText(int dropped) {
     return TZarevoZodeWork::tr("%n row(s) were not saved: a module holds no more than %1 rows.",
                                nullptr, dropped)
-        .arg(scandeck::layout::kMaxEntries);
+        .arg(layout::kMaxEntries);
 }
 
 // The checksum verdict of a file just loaded, with its size when that is no module's size.
-std::string checksumLine(const scandeck::FileHead& read) {
-    std::string line =
-        scandeck::describeVerification(scandeck::verifyModule(scandeck::ModuleImage(read.bytes)));
-    const std::string size = scandeck::describeModuleSize(read.fileSize);
+std::string checksumLine(const FileHead& read) {
+    std::string line = describeVerification(verifyModule(ModuleImage(read.bytes)));
+    const std::string size = describeModuleSize(read.fileSize);
     if (!size.empty()) {
         line += " (" + size + ")";
     }
@@ -56,16 +57,15 @@ void TZarevoZodeWork::Fromfile1Click() {
         return;
     }
     AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
-    const scandeck::Result<scandeck::FileHead> read =
-        scandeck::readFileHead(filePathText(fileName), scandeck::layout::kScanReachBytes);
+    const Result<FileHead> read = readFileHead(filePathText(fileName), layout::kScanReachBytes);
     if (!read) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot read the file %1: %2")
                          .arg(fileName, QString::fromLocal8Bit(read.error().c_str())));
         return;
     }
-    const scandeck::Result<scandeck::LoadOutcome> outcome = scandeck::LoadScriptFromModule(
-        read->bytes.data(), read->bytes.size(), m_table, m_header, describer());
+    const Result<LoadOutcome> outcome = LoadScriptFromModule(read->bytes.data(), read->bytes.size(),
+                                                             m_table, m_header, describer());
     if (!outcome) {
         m_services.messages->showMessage(this, QStringLiteral("List of tests is corrupted!"));
         return;
@@ -97,9 +97,9 @@ void TZarevoZodeWork::Tofile1Click() {
         return;
     }
     AddToLog(QStringLiteral("Writting script to file -> ") + fileName);
-    const std::vector<std::uint8_t> image = scandeck::convertedOrThrow(
-        scandeck::BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText())));
-    const scandeck::Status written = scandeck::writeFileSafely(filePathText(fileName), image);
+    const std::vector<std::uint8_t> image = convertedOrThrow(
+        BuildModuleImage(m_table, m_header, familyShown(ui.CPUType->currentText())));
+    const Status written = writeFileSafely(filePathText(fileName), image);
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
@@ -107,8 +107,10 @@ void TZarevoZodeWork::Tofile1Click() {
         return;
     }
     m_moduleFolder = QFileInfo(fileName).absolutePath();
-    const int dropped = m_table.rowCount() - static_cast<int>(scandeck::layout::kMaxEntries);
+    const int dropped = m_table.rowCount() - static_cast<int>(layout::kMaxEntries);
     if (dropped > 0) {
         m_services.messages->showMessage(this, rowsNotSavedText(dropped));
     }
 }
+
+} // namespace scandeck

@@ -11,9 +11,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-using scandeck::PortAccessState;
-using scandeck::RegisterBox;
-using scandeck::SelectionAction;
+namespace scandeck {
 
 void TZarevoZodeWork::MonOnOffClick() {
     if (m_table.empty()) {
@@ -50,7 +48,7 @@ void TZarevoZodeWork::CurTestClick() {
 
 void TZarevoZodeWork::Edit2Change() {
     const std::optional<std::uint32_t> interval =
-        scandeck::convertedOrThrow(scandeck::parsePollInterval(ui.Edit2->text().toStdString()));
+        convertedOrThrow(parsePollInterval(ui.Edit2->text().toStdString()));
     if (!interval || *interval == m_pollCountdown.interval()) {
         return;
     }
@@ -66,10 +64,10 @@ void TZarevoZodeWork::Timer1Timer() {
     if (!intervalOver) {
         return;
     }
-    const scandeck::PollResult result = scandeck::runPoll(
-        *m_services.port, BasePort,
-        {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()}, m_table,
-        {CurState, PrevState, PrevStep, m_run});
+    const PollResult result =
+        runPoll(*m_services.port, BasePort,
+                {ui.CheckData->isChecked(), ui.CurTest->isChecked(), ui.EnSnd->isChecked()},
+                m_table, {CurState, PrevState, PrevStep, m_run});
     applyPoll(result);
     showPortAccess();
     recordPoll(result);
@@ -117,8 +115,8 @@ QLineEdit* TZarevoZodeWork::registerBox(RegisterBox box) {
     return ui.WinState;
 }
 
-void TZarevoZodeWork::applyPoll(const scandeck::PollResult& result) {
-    for (const scandeck::BoxText& box : result.boxes) {
+void TZarevoZodeWork::applyPoll(const PollResult& result) {
+    for (const BoxText& box : result.boxes) {
         registerBox(box.box)->setText(QString::fromStdString(box.text));
     }
     ui.WinState->setToolTip(QString::fromStdString(result.stateBitNames));
@@ -166,7 +164,7 @@ void TZarevoZodeWork::restartPortAccess() {
 }
 
 void TZarevoZodeWork::showPortAccess() {
-    const scandeck::PortAccessStatus status = m_services.port->accessStatus();
+    const PortAccessStatus status = m_services.port->accessStatus();
     QString watched;
     if (status.state == PortAccessState::On) {
         watched =
@@ -192,7 +190,7 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
     if (!m_services.channels || id == m_services.channels->chosenChannel()) {
         return;
     }
-    const scandeck::Status chosen = m_services.channels->chooseChannel(id);
+    const Status chosen = m_services.channels->chooseChannel(id);
     if (m_services.channels->chosenChannel() == id) {
         // Another channel is another drive: its first poll compares with nothing, as after
         // switching on.
@@ -207,3 +205,5 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
         throw std::runtime_error(chosen.error());
     }
 }
+
+} // namespace scandeck

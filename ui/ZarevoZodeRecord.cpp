@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace scandeck {
+
 namespace {
 
 QString logFilter() {
@@ -38,8 +40,8 @@ void TZarevoZodeWork::SaveLogAsClick() {
         return;
     }
     const QByteArray text = logFileBytes(*ui.ListLog);
-    const scandeck::Status written = scandeck::writeFileSafely(
-        filePathText(fileName), std::vector<std::uint8_t>(text.begin(), text.end()));
+    const Status written = writeFileSafely(filePathText(fileName),
+                                           std::vector<std::uint8_t>(text.begin(), text.end()));
     if (!written) {
         showErrorBox(*m_services.messages, this,
                      QStringLiteral("Cannot write the file %1: %2")
@@ -58,34 +60,32 @@ std::string TZarevoZodeWork::recordedSource() const {
            (chosen.empty() ? "0x" + QString::number(BasePort, 16).toUpper().toStdString() : chosen);
 }
 
-void TZarevoZodeWork::recordPoll(const scandeck::PollResult& result) {
+void TZarevoZodeWork::recordPoll(const PollResult& result) {
     if (!m_services.record) {
         return;
     }
-    const scandeck::RecordHeader header{recordedSource(), m_pollCountdown.interval()};
+    const RecordHeader header{recordedSource(), m_pollCountdown.interval()};
     // Registers that read 0 because access is off are no drive's values: the record says why
     // once instead, and goes on with the polls when access is back.
-    const scandeck::PortAccessStatus access = m_services.port->accessStatus();
-    const bool accessOff = access.state == scandeck::PortAccessState::Off;
+    const PortAccessStatus access = m_services.port->accessStatus();
+    const bool accessOff = access.state == PortAccessState::Off;
     if (accessOff && m_recordSaidAccessOff) {
         return;
     }
     m_recordSaidAccessOff = accessOff;
-    sayIfNotRecorded(
-        accessOff ? m_services.record->appendNote(scandeck::accessOffLine(access.reason), header)
-                  : m_services.record->append(result.registers, header));
+    sayIfNotRecorded(accessOff ? m_services.record->appendNote(accessOffLine(access.reason), header)
+                               : m_services.record->append(result.registers, header));
 }
 
 void TZarevoZodeWork::recordSwitch(bool on) {
     if (!m_services.record) {
         return;
     }
-    sayIfNotRecorded(
-        m_services.record->appendNote(scandeck::monitoringNote(on, m_monitoringSwitchedBy),
-                                      {recordedSource(), m_pollCountdown.interval()}));
+    sayIfNotRecorded(m_services.record->appendNote(monitoringNote(on, m_monitoringSwitchedBy),
+                                                   {recordedSource(), m_pollCountdown.interval()}));
 }
 
-void TZarevoZodeWork::sayIfNotRecorded(const scandeck::Status& written) {
+void TZarevoZodeWork::sayIfNotRecorded(const Status& written) {
     if (written) {
         return;
     }
@@ -96,3 +96,5 @@ void TZarevoZodeWork::sayIfNotRecorded(const scandeck::Status& written) {
     AddToLog(message);
     showErrorBox(*m_services.messages, this, message);
 }
+
+} // namespace scandeck

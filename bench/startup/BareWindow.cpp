@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+using scandeck::closeOnceExposed;
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QWidget window;

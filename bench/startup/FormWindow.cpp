@@ -8,6 +8,10 @@
 
 #include <QApplication>
 
+using scandeck::applyDesignFonts;
+using scandeck::closeOnceExposed;
+using scandeck::useDesignFonts;
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     useDesignFonts();
