@@ -3,16 +3,17 @@
 #include "EscapedText.h"
 #include "TextEncoding.h"
 
-#include <cstdio>
-
 namespace scandeck {
 
 namespace {
 
+// `unit` is one UTF-16 code unit: four hex digits always hold it.
 void appendUnicodeEscape(std::string& out, unsigned unit) {
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\u%04X", unit);
-    out += escape;
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kHexDigits[(unit >> shift) & 0xFu];
+    }
 }
 
 // JSON's own short escapes; every other control character, DEL and the characters that a
