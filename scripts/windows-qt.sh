@@ -67,11 +67,20 @@ fi
 apt_dir="$cache/apt"
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+# The archive is the host that this machine's apt uses for Debian; the security archive is on it too.
+# shellcheck disable=SC2016 # apt expands $(RELEASE) and $(REPO_URI)
+mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
+    awk -v release="$codename" '$1 == release { sub("/$", "", $2); print $2; exit }')
+[[ -n "$mirror" ]] || {
+    echo "windows-qt: apt's sources name no Debian archive for $codename" >&2
+    exit 1
+}
+security=${mirror%/*}/debian-security
 mkdir -p "$apt_dir/lists/partial"
 cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename-updates main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security $codename-security main
+deb-src [signed-by=$keyring] $mirror $codename main
+deb-src [signed-by=$keyring] $mirror $codename-updates main
+deb-src [signed-by=$keyring] $security $codename-security main
 EOF
 apt_options=(
     -o "Dir::Etc::sourcelist=$apt_dir/sources.list"
