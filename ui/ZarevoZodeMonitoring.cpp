@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
-#include <stdexcept>
 
 namespace scandeck {
 
@@ -202,7 +201,7 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
         }
     }
     if (!chosen) {
-        throw std::runtime_error(chosen.error());
+        showErrorBox(*m_services.messages, this, QString::fromStdString(chosen.error()));
     }
 }
 
