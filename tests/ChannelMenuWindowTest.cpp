@@ -156,6 +156,41 @@ TEST_F(ChannelMenuWindow, WithoutAListTheMenuSaysWhyAndKeepsTheChosenChannel) {
     EXPECT_EQ(chosen->text(), "0000:00:01.1/1   not listed now");
 }
 
+/// The editor's own channels, whose choices are used but cannot be kept (a settings file that
+/// cannot be written).
+class ChannelsThatCannotKeep : public scandeck::PortChannels {
+public:
+    explicit ChannelsThatCannotKeep(std::shared_ptr<scandeck::PortChannels> real)
+        : m_real(std::move(real)) {}
+    scandeck::Result<std::vector<scandeck::ListedChannel>> listChannels() override {
+        return m_real->listChannels();
+    }
+    std::string chosenChannel() const override { return m_real->chosenChannel(); }
+    scandeck::Status chooseChannel(const std::string& id) override {
+        if (scandeck::Status chosen = m_real->chooseChannel(id); !chosen) {
+            return chosen;
+        }
+        return scandeck::failure("cannot keep the channel: No space left on device");
+    }
+
+private:
+    std::shared_ptr<scandeck::PortChannels> m_real;
+};
+
+TEST_F(ChannelMenuWindow, AChoiceThatCannotBeKeptIsWatchedAndSaidInTheStandardBox) {
+    placeHelper("ok");
+    useRealPortAccess();
+    services.channels = std::make_shared<ChannelsThatCannotKeep>(services.channels);
+    shownWindow();
+    click("MonOnOff");
+    expire();
+    ASSERT_EQ(serveRun(2), "");
+    entry(openMenu(), "0000:03:00.0/0")->trigger();
+    EXPECT_EQ(serveRun(3), "--channel 0000:03:00.0/0") << "the choice is used all the same";
+    ASSERT_EQ(boxes->errors.size(), 1u);
+    EXPECT_EQ(boxes->errors.front(), "cannot keep the channel: No space left on device.");
+}
+
 TEST(EditorOptions, TheCommandLineIsValidated) {
     struct Case {
         QStringList arguments;
