@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
@@ -346,10 +347,13 @@ TEST_F(MainWindowTest, SelectionByTheProgramShowsInTheListButLeavesTheLabelAndTh
     appendRows(300);
     shownWindow();
     ASSERT_EQ(list()->verticalScrollBar()->value(), 0);
+    // Every move of the list counts, also one that is undone before the check.
+    const QSignalSpy scrolled(list()->verticalScrollBar(), &QAbstractSlider::valueChanged);
     table().setSelectedIndex(250);
     QCoreApplication::processEvents();
     EXPECT_EQ(viewSelectedRow(), 250);
     EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(scrolled.isEmpty()) << "moved to " << scrolled.value(0).value(0).toInt();
     EXPECT_EQ(labStep(), QStringLiteral("XX"));
     table().setSelectedIndex(-1);
     EXPECT_EQ(viewSelectedRow(), -1);
