@@ -31,9 +31,14 @@ echo "== code gates: clang-format and clang-tidy"
 # once into /var/cache/scandeck/windows, is made meanwhile at the lowest priority, so that it takes
 # the idle time and next to nothing from the stages in front. With the cache warm it ends at once.
 ./scripts/install-deps.sh windows
+# A process group of its own (so that an early exit stops the whole build), but the same session:
+# the kernel shares the processor fairly between sessions, and only within one does the low
+# priority count.
 qt_log=$(mktemp "${TMPDIR:-/tmp}/scandeck-windows-qt.XXXXXX")
-setsid nice -n 19 ./scripts/windows-qt.sh >"$qt_log" 2>&1 &
+set -m
+nice -n 19 ./scripts/windows-qt.sh </dev/null >"$qt_log" 2>&1 &
 qt_build=$!
+set +m
 trap 'kill -- "-$qt_build" 2>/dev/null || true; rm -f "$qt_log"' EXIT
 
 echo "== fuzz targets, a short run each"
