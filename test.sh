@@ -26,6 +26,21 @@ done
 echo "== code gates: clang-format and clang-tidy"
 ./scripts/lint.sh build/dev
 
+# The stages from here on leave much of the processor idle: one fuzzer at a time, guests that wait
+# for their drive, dpkg, downloads. Qt for Windows, which the last stage needs and which is built
+# once into /var/cache/scandeck/windows, is made meanwhile at the lowest priority, so that it takes
+# the idle time and next to nothing from the stages in front. With the cache warm it ends at once.
+./scripts/install-deps.sh windows
+# A process group of its own (so that an early exit stops the whole build), but the same session:
+# the kernel shares the processor fairly between sessions, and only within one does the low
+# priority count.
+qt_log=$(mktemp "${TMPDIR:-/tmp}/scandeck-windows-qt.XXXXXX")
+set -m
+nice -n 19 ./scripts/windows-qt.sh </dev/null >"$qt_log" 2>&1 &
+qt_build=$!
+set +m
+trap 'kill -- "-$qt_build" 2>/dev/null || true; rm -f "$qt_log"' EXIT
+
 echo "== fuzz targets, a short run each"
 ./scripts/fuzz.sh 20
 
@@ -52,6 +67,14 @@ live_iso=$("${live_as_root[@]}" ./scripts/live-image.sh | tail -n 1)
 # ---- ScanDeck for Windows ---------------------------------------------------------------------
 # Qt's base module is built once into /var/cache/scandeck/windows; the programs run under Wine.
 echo "== Windows: the cross-build, its tests under Wine, the editor and the installer"
+if ! wait "$qt_build"; then
+    cat "$qt_log" >&2
+    echo "Qt for Windows could not be built" >&2
+    exit 1
+fi
+grep '^Qt for Windows' "$qt_log" || true
+trap - EXIT
+rm -f "$qt_log"
 ./scripts/windows-build.sh >/dev/null
 ./scripts/windows-test.sh build/windows build/dev/bin
 xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-editor-test.sh build/windows build/dev/bin

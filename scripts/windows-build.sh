@@ -35,6 +35,13 @@ if [[ ! -f "$gtest_prefix/.complete" ]]; then
 fi
 
 echo "== ScanDeck for Windows: configure and build" >&2
+# A build folder made against another Qt (an older key, or another cache folder) names a
+# toolchain that may be gone: CMake cannot change it in place, so that folder starts afresh.
+built_with=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' build/windows/CMakeCache.txt 2>/dev/null || true)
+if [[ -n "$built_with" && "$built_with" != "$toolchain" ]]; then
+    echo "== ScanDeck for Windows: Qt changed since the last build, starting afresh" >&2
+    rm -rf build/windows
+fi
 cmake -G Ninja -S . -B build/windows \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \

@@ -63,7 +63,8 @@ loadAndSave() {
     answerDialog "$loaded"
     pickFromMenu 6
     answerDialog "$saved"
-    xwd -root -silent | convert xwd:- "$build/editor-$name.png" 2>/dev/null || true
+    # ImageMagick's import, not xwd: xwd draws a window that lies wholly inside another as black.
+    import -window root "$build/editor-$name.png" 2>/dev/null || true
     kill "$editor" 2>/dev/null || true
     wait "$editor" 2>/dev/null || true
     editor=

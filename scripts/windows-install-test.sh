@@ -50,8 +50,9 @@ echo "== the installed editor starts"
 editor=$!
 sleep 8
 kill -0 "$editor" 2>/dev/null || fail "the installed editor ended at once"
-if command -v xwd >/dev/null && command -v convert >/dev/null; then
-    xwd -root -silent | convert xwd:- "$PWD/build/windows/installed-editor.png" || true
+# ImageMagick's import, not xwd: xwd draws a window that lies wholly inside another as black.
+if command -v import >/dev/null; then
+    import -window root "$PWD/build/windows/installed-editor.png" || true
 fi
 wineserver -k
 wait "$editor" 2>/dev/null || true

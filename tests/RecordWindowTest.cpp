@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
@@ -324,6 +325,32 @@ TEST_F(RecordWindow, WhileAccessIsOffTheRecordSaysWhyOnceInsteadOfZeros) {
                                   "0000:00:01.1/1 is driven by ata_piix"))
         << lines[3].toStdString();
     EXPECT_EQ(pollsIn(record).size(), 1U) << "no poll of zeros is recorded as the drive's";
+}
+
+// The event loop ends only after the window has closed; a poll due in between would read the
+// closed port's zeros, and the record would keep them as the drive's.
+TEST_F(RecordWindow, NoPollFollowsTheClosingOfTheWindow) {
+    const QString record = path(QStringLiteral("run.txt"));
+    services.record = recordOption(record);
+    shownWindow();
+    control<QLineEdit>("Edit2")->setText(QStringLiteral("10"));
+    port->setRegister(7, 0x50);
+    click("MonOnOff");
+    ASSERT_TRUE(QTest::qWaitFor([&record] {
+        const QByteArray text = contentOf(record);
+        return text.count('\n') - text.count("# ") >= 2; // two polls besides the comment lines
+    }));
+    QTest::mouseClick(control<QPushButton>("ExitBut"), Qt::LeftButton);
+    const std::size_t polledWhileOpen = pollsIn(record).size();
+    const std::size_t readsWhileOpen = port->byteReads().size();
+    QTest::qWait(100);
+
+    EXPECT_EQ(port->byteReads().size(), readsWhileOpen) << "the closed port is not read";
+    const std::vector<scandeck::PolledLine> polls = pollsIn(record);
+    EXPECT_EQ(polls.size(), polledWhileOpen);
+    for (const scandeck::PolledLine& poll : polls) {
+        EXPECT_EQ(poll.registers[7], 0x50U) << "a poll of zeros recorded as the drive's";
+    }
 }
 
 TEST_F(RecordWindow, ARecordThatCannotBeWrittenIsSaidOnceAndMonitoringGoesOn) {

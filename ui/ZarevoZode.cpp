@@ -252,6 +252,9 @@ void TZarevoZodeWork::watchCatalogue() {
 }
 
 void TZarevoZodeWork::FormClose() {
+    // The event loop ends only after the close: a poll due in between would read the closed
+    // port's zeros and record them as the drive's.
+    Timer1->stop();
     m_services.port->CloseDriver();
 }
 
