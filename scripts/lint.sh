@@ -20,7 +20,7 @@ fi
 # The forms' headers are generated: a clean tree has them only after a build.
 cmake --build "$build_dir" --target scandeck_ui_autogen >/dev/null 2>&1 || true
 
-folders='app|script|port|monitor|ui|sound|resources|helper|tools|examples|tests|bench'
+folders='app|base|script|port|monitor|ui|sound|resources|helper|tools|examples|tests|bench'
 mapfile -t sources < <(git ls-files -- '*.cpp' '*.h' | grep -E "^($folders|fuzz)/")
 
 echo "== clang-format: ${#sources[@]} files"
