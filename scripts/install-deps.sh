@@ -27,13 +27,15 @@ test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth
-    dpkg-dev fakeroot file strace
+    dpkg-dev fakeroot file strace desktop-file-utils
 )
 # Qt's source comes through apt-get source, which unpacks with dpkg-source (dpkg-dev).
 windows_packages=(
     "${run_packages[@]}"
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
     googletest dpkg-dev xvfb xauth xdotool
+    # The install test reads the programs' resources and the Start menu's shortcuts.
+    icoutils liblnk-utils
 )
 live_packages=(live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools)
 live_test_packages=(qemu-system-x86 ovmf mtools xorriso python3)
