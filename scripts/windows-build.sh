@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds ScanDeck for 64-bit Windows in build/windows: installs what is missing from Debian,
 # builds Qt's base module and GoogleTest for Windows once into a cache folder outside the tree
-# (scripts/windows-qt.sh), then the editor, the tool, the sound module, the tests and the
-# installer build/windows/ScanDeck-Setup-VERSION.exe, whose path it prints last.
+# (scripts/windows-qt.sh, scripts/windows-gtest.sh), then the editor, the tool, the sound
+# module, the tests and the installer build/windows/ScanDeck-Setup-VERSION.exe, whose path it prints as its last line.
 # scripts/windows-test.sh runs the tests under Wine.
 #
 #   scripts/windows-build.sh
@@ -20,19 +20,7 @@ qt_prefix=$(./scripts/windows-qt.sh | tail -n 1)
 toolchain=$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake
 
 # GoogleTest from Debian's source in /usr/src/googletest, built once per version like Qt.
-gtest_version=$(dpkg-query -W -f='${Version}' googletest)
-gtest_prefix="$cache/googletest-$gtest_version"
-if [[ ! -f "$gtest_prefix/.complete" ]]; then
-    echo "== GoogleTest for Windows $gtest_version" >&2
-    find "$cache" -maxdepth 1 -name 'googletest-*' -exec rm -rf {} +
-    cmake -G Ninja -S /usr/src/googletest -B "$gtest_prefix.work" \
-        -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
-    cmake --build "$gtest_prefix.work" -j "$(nproc)" >/dev/null
-    cmake --install "$gtest_prefix.work" >/dev/null
-    rm -rf "$gtest_prefix.work"
-    touch "$gtest_prefix/.complete"
-fi
+gtest_prefix=$(./scripts/windows-gtest.sh | tail -n 1)
 
 echo "== ScanDeck for Windows: configure and build" >&2
 # A build folder made against another Qt (an older key, or another cache folder) names a

@@ -27,14 +27,17 @@ files=$build/installer-files.nsh
         echo "    SetOutPath \"\$INSTDIR$folder\""
         echo "    File \"$PWD/$stage/${file#./}\""
     done
+    # shellcheck disable=SC2016 # $INSTDIR is makensis's
     echo '    SetOutPath "$INSTDIR"'
     echo '!macroend'
     echo '!macro UninstallFiles'
     (cd "$stage" && find . -type f ! -path ./DEDIrazud.ini | sort) | while read -r file; do
-        echo "    Delete \"\$INSTDIR\\$(sed 's|/|\\|g' <<<"${file#./}")\""
+        file=${file#./}
+        echo "    Delete \"\$INSTDIR\\${file//\//\\}\""
     done
     (cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r folder; do
-        echo "    RMDir \"\$INSTDIR\\$(sed 's|/|\\|g' <<<"${folder#./}")\""
+        folder=${folder#./}
+        echo "    RMDir \"\$INSTDIR\\${folder//\//\\}\""
     done
     echo '!macroend'
 } >"$files"
