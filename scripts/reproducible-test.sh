@@ -36,12 +36,14 @@ same() {
 if [[ ${1:-} == --installer ]]; then
     build=$(realpath "${2:-build/windows}")
     [[ -f "$build/CMakeCache.txt" ]] || fail "no Windows build in $build (scripts/windows-build.sh)"
-    first=$(scripts/windows-installer.sh "$build" 2>/dev/null | tail -n 1)
+    first=$(scripts/windows-installer.sh "$build" 2>"$work/installer.log" | tail -n 1) ||
+        { cat "$work/installer.log" >&2; fail "scripts/windows-installer.sh failed"; }
     cp "$first" "$work/first.exe"
     sleep 1
     find "$build/bin" "$build/lib" -maxdepth 1 -type f \( -name '*.exe' -o -name '*.dll' \) \
         -exec touch {} + 2>/dev/null || true
-    second=$(scripts/windows-installer.sh "$build" 2>/dev/null | tail -n 1)
+    second=$(scripts/windows-installer.sh "$build" 2>"$work/installer.log" | tail -n 1) ||
+        { cat "$work/installer.log" >&2; fail "scripts/windows-installer.sh failed"; }
     same "$work/first.exe" "$second" || fail "two makings of the installer differ"
     note "the installer is the same byte for byte when made again: $(basename "$second")"
     exit 0

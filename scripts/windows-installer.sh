@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib/common.sh
 export_source_date_epoch "$PWD"
 
-build=${1:-build/windows}
+build=$(realpath "${1:-build/windows}")
 stage=$build/stage
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
@@ -32,7 +32,7 @@ files=$build/installer-files.nsh
         folder=$(dirname "${file#./}")
         [[ $folder == . ]] && folder= || folder="\\${folder//\//\\}"
         echo "    SetOutPath \"\$INSTDIR$folder\""
-        echo "    File \"$PWD/$stage/${file#./}\""
+        echo "    File \"$stage/${file#./}\""
     done
     # shellcheck disable=SC2016 # $INSTDIR is makensis's
     echo '    SetOutPath "$INSTDIR"'
