@@ -9,6 +9,7 @@
 #
 #   SCANDECK_WINDOWS_CACHE  the cache folder (default /var/cache/scandeck/windows)
 #   SCANDECK_QT_JOBS        parallel jobs for the Qt build (default: the number of processors)
+#   SCANDECK_JOBS           parallel jobs for the rest (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,7 +40,7 @@ cmake -G Ninja -S . -B build/windows \
     -DSCANDECK_WINE_PREFIX="$cache/wine-prefix" >/dev/null
 # The build runs a program of its own under Wine (the window icon's pixels), so the prefix first.
 ./scripts/wine-prefix.sh "$cache/wine-prefix"
-cmake --build build/windows -j "$(nproc)" >&2
+cmake --build build/windows -j "${SCANDECK_JOBS:-$(nproc)}" >&2
 
 echo "== ScanDeck for Windows: the installer" >&2
 ./scripts/windows-installer.sh build/windows
