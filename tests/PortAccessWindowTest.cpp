@@ -2,6 +2,7 @@
 // stand-in helper beside the editor (never the real helper, never a port).
 
 #include "HelperBesideFixture.h"
+#include "PortProtocol.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -114,7 +115,8 @@ TEST_F(PortAccessWindow, WithoutAHelperItRunsTheBoxNamesItAndWhereItWasLookedFor
 }
 
 TEST_F(PortAccessWindow, AnEscapeInTheReasonArrivesEscaped) {
-    placeHelper("say:NO chan%1b[31mred%07 busy");
+    placeHelper("say:" + std::string(scandeck::portprotocol::kRefusalPrefix) +
+                "chan%1b[31mred%07 busy");
     useRealPortAccess();
     shownWindow();
     click("LoggingEn");
