@@ -8,17 +8,19 @@
 # Prints the path of build/live/scandeck-live-VERSION.iso as its last line. The package downloads
 # are kept in /var/cache/scandeck-live (SCANDECK_LIVE_CACHE to change it), and so is the last image
 # built: an image whose inputs are all unchanged (this script, packaging/live, the contents of the
-# .deb, the tools' versions and the Debian archive's state) is taken from there, not built again.
+# .deb, the tools' versions, the Debian archive's state and the cached bootstrap stage) is taken
+# from there, not built again. The cache is root's alone (mode 0700): a cache that holds an entry
+# another user made or may write is refused, since what it holds goes into the image. Its
+# downloads and bootstrap stage are taken into a copy for each build and put back only after a
+# build that succeeded; its images are renamed into place only once written whole.
 # Needs root: live-build builds the system in a chroot. Nothing built here is run on this machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
-
-fail() {
-    echo "live-image: FAILED: $*" >&2
-    exit 1
-}
-note() { echo "== live-image: $*" >&2; }
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
+# shellcheck source=lib/cache.sh
+source scripts/lib/cache.sh
 
 [[ $# -le 1 ]] || fail "usage: $0 [OUTPUT_DIR]"
 output_dir=$(mkdir -p "${1:-build/live}" && cd "${1:-build/live}" && pwd)
@@ -33,34 +35,26 @@ kernel_append="boot=live quiet loglevel=3 console=ttyS0,115200 console=tty0"
 started=$SECONDS
 
 # --- what the build needs from Debian
-needed=(live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools)
-missing=()
-for package in "${needed[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    note "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
-        fail "cannot install ${missing[*]}"
-fi
+scripts/install-deps.sh live
 
 # --- the archive: the host that this machine's apt uses for Debian, the security archive on it too
-# shellcheck source=/dev/null
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-[[ -n "$codename" ]] || fail "/etc/os-release names no Debian release"
-# shellcheck disable=SC2016 # apt expands $(RELEASE) and $(REPO_URI)
-mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
-    awk -v release="$codename" '$1 == release { sub("/$", "", $2); print $2; exit }')
-[[ -n "$mirror" ]] || fail "apt's sources name no Debian archive for $codename"
+codename=$(debian_codename)
+mirror=$(debian_mirror "$codename")
 security=${mirror%/*}/debian-security
 note "Debian $codename from $mirror (security updates from $security)"
 
+mkdir -p "$(dirname "$cache")"
+[[ -d "$cache" ]] || mkdir -m 0700 "$cache"
+cache_lock "$cache/lock"
+cache_remove_leftovers "$cache"
+cache_remove_leftovers "$cache/images" 2>/dev/null || true
+# apt's folders for unfinished and auxiliary downloads, which its own sandbox user may own: apt
+# makes them again (as root, with the sandbox off below).
+rm -rf "$cache/lists/partial" "$cache/lists/auxfiles"
+# live-build keeps the bootstrap stage, a root file system, in packages/bootstrap.
+stage=$cache/packages/bootstrap
+cache_check_private "$cache" "$stage"
 mkdir -p "$cache"/{packages,lists,images}
-exec 9>"$cache/lock"
-flock 9
 
 # --- the project's package
 deb=$(scripts/package.sh | tail -n 1)
@@ -75,6 +69,8 @@ cleanup() {
         findmnt -rn -o TARGET | grep "^$work/" | sort -r | xargs -r -n 1 umount -l 2>/dev/null || true
     fi
     rm -rf --one-file-system "$work"
+    # The copy of the downloads and the stage, when no build put it in place.
+    [[ -z "${lb_cache:-}" ]] || rm -rf "$lb_cache"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -82,7 +78,7 @@ trap 'exit 130' INT TERM
 # --- the inputs, and an image already built from them
 apt_private=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=-
     -o Dir::State::Lists="$cache/lists" -o Dir::Cache="$work/apt-cache"
-    -o APT::Get::List-Cleanup=0 -o Acquire::Languages=none)
+    -o APT::Get::List-Cleanup=0 -o Acquire::Languages=none -o APT::Sandbox::User=root)
 mkdir -p "$cache/lists/partial" "$work/apt-cache"
 {
     echo "deb $mirror $codename main"
@@ -93,8 +89,15 @@ mkdir -p "$cache/lists/partial" "$work/apt-cache"
 apt-get update -qq "${apt_private[@]}" >/dev/null || fail "cannot reach $mirror"
 mkdir -p "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
-inputs=$(
-    {
+# The bootstrap stage's every path, kind, mode, owner and link, and its files' contents.
+stage_digest() {
+    [[ -d "$1" ]] || { echo "no bootstrap stage"; return; }
+    (cd "$1" && find . -printf '%P %y %m %U %G %l\n' | LC_ALL=C sort &&
+        find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
+}
+# The image's input key; $1 is the bootstrap stage it is built from.
+input_key() {
+    (cd "$source_dir" && {
         for tool in live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools; do
             dpkg-query -W -f='${Package} ${Version}\n' "$tool"
         done
@@ -105,8 +108,10 @@ inputs=$(
             find . -type f -print0 | sort -z | xargs -0 sha256sum)
         dpkg-deb -f "$deb"
         cat "$cache"/lists/*_InRelease
-    } | sha256sum | cut -c1-16
-)
+        stage_digest "$1" | sha256sum
+    } | sha256sum | cut -c1-16)
+}
+inputs=$(input_key "$stage")
 cached=$cache/images/$inputs.iso
 if [[ -f "$cached" ]]; then
     note "inputs unchanged since the image built $(date -r "$cached" '+%F %T'): taken from $cache"
@@ -121,11 +126,15 @@ mkdir -p "$lb_dir/config"
 cp -a packaging/live/config/. "$lb_dir/config/"
 mkdir -p "$lb_dir/config/packages.chroot"
 cp "$deb" "$lb_dir/config/packages.chroot/"
-# live-build keeps its downloads in ./cache; they live where the machine keeps package caches.
-ln -s "$cache/packages" "$lb_dir/cache"
+# live-build keeps its downloads and the bootstrap stage in ./cache: a copy of the cache's (links
+# to its files, made in no time), put in its place after a build that succeeded, so that a build
+# that stops half-way (live-build removes the old stage before it writes the new one) leaves the
+# cache as it was.
+lb_cache=$(cache_work_folder "$cache/packages")
+cp -al "$cache/packages/." "$lb_cache/"
+ln -s "$lb_cache" "$lb_dir/cache"
 cd "$lb_dir"
-export SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || date +%s)
+export_source_date_epoch "$source_dir"
 note "live-build: configure"
 lb config --quiet \
     --mode debian --distribution "$codename" --architecture amd64 --archive-areas main \
@@ -185,8 +194,16 @@ xorriso -as mkisofs -quiet -R -r -J -joliet-long -l -cache-inodes -iso-level 3 \
     -eltorito-alt-boot -e boot/grub/efi.img -no-emul-boot -isohybrid-gpt-basdat \
     -append_partition 3 0x0c "$fat" \
     -o "$work/$image_name" binary
+[[ -d "$lb_cache/bootstrap/etc" && -x "$lb_cache/bootstrap/bin/sh" ]] ||
+    fail "live-build left no bootstrap stage in its cache"
+cache_publish "$lb_cache" "$cache/packages"
+# Named by the inputs it was built from, the stage now kept among them.
+cached=$cache/images/$(input_key "$cache/packages/bootstrap").iso
+image_work=$(cache_work_folder "$cached")
+cp "$work/$image_name" "$image_work/image.iso"
 rm -f "$cache"/images/*.iso
-mv "$work/$image_name" "$cached"
+mv -T "$image_work/image.iso" "$cached"
+rmdir "$image_work"
 cp --reflink=auto "$cached" "$output_dir/$image_name"
 note "built in $((SECONDS - started)) s: $(du -m "$output_dir/$image_name" | cut -f1) MB"
 echo "$output_dir/$image_name"
