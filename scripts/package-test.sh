@@ -225,9 +225,11 @@ phase_contents() {
     # What CPack staged, after packaging/DebianLayout.cmake placed it, is what the package holds.
     if need_release_build "the comparison with the staged files"; then
         local staged
-        staged=$(find build/package/_CPack_Packages -mindepth 4 -maxdepth 4 -type d -path '*/DEB/*')
+        staged=$(find build/package/_CPack_Packages -mindepth 3 -maxdepth 3 -type d -path '*/DEB/*')
         [[ -n $staged && -d $staged$prefix ]] || fail "no staged package tree under build/package"
-        (cd "$staged" && find . -type l -printf '%M %p -> %l\n' -o ! -type d -printf '%M %p\n') |
+        # Its top holds the control files; the package's own files are in the folders below.
+        (cd "$staged" && find . -mindepth 2 \( -type l -printf '%M %p -> %l\n' \) -o \
+            \( ! -type d -printf '%M %p\n' \)) |
             sort >"$scratch/staged"
         diff -u "$scratch/staged" "$scratch/package-files" >&2 ||
             fail "the package holds other files than the build staged"
