@@ -37,11 +37,10 @@
 #                                              SCANDECK_LIVE_SHOTS to change it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-fail() {
-    echo "live-image-test: FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
+# shellcheck source=lib/qemu.sh
+source scripts/lib/qemu.sh
 note() { echo "live-image-test: $*"; }
 
 [[ $# -ge 1 ]] || fail "usage: $0 ISO..."
@@ -54,32 +53,14 @@ shots_dir=${SCANDECK_LIVE_SHOTS:-build/live/test}
 shots=$(mkdir -p "$shots_dir" && cd "$shots_dir" && pwd)
 guest_tool=$PWD/scripts/live-guest.py
 
-needed=(qemu-system-x86 ovmf mtools xorriso python3)
-missing=()
-for package in "${needed[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    note "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
-        fail "cannot install ${missing[*]}"
-fi
+scripts/install-deps.sh live-test
 ovmf_code=/usr/share/OVMF/OVMF_CODE_4M.secboot.fd
 ovmf_vars=/usr/share/OVMF/OVMF_VARS_4M.ms.fd
 [[ -f "$ovmf_code" && -f "$ovmf_vars" ]] || fail "the ovmf package has no secure-boot firmware"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/scandeck-live-test.XXXXXX")
-qemu_pid=""
 cleanup() {
-    if [[ -n "$qemu_pid" ]] && kill -0 "$qemu_pid" 2>/dev/null; then
-        kill "$qemu_pid" 2>/dev/null || true
-        wait "$qemu_pid" 2>/dev/null || true
-    fi
+    qemu_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -96,14 +77,6 @@ fat_offset() {
     echo $((start * 512))
 }
 
-show_console() {
-    echo "---- guest console ($1, last lines)"
-    tr -d '\r' <"$work/$1.console" 2>/dev/null | tail -n 40 || true
-    echo "---- qemu"
-    cat "$work/$1.qemu" 2>/dev/null || true
-    echo "----"
-}
-
 # Waits for the main window, switches monitoring on, lets the helper poll, powers off.
 # usage: run_guest NAME MACHINE QEMU_ARGUMENT...   (QEMU and its CPUs in qemu, the memory in MiB
 # in memory)
@@ -113,44 +86,44 @@ run_guest() {
     local qmp=$work/$name.qmp
     local booted=$SECONDS
     run_started=$(date +%s)
-    "${qemu[@]}" -m "$memory" "${machine[@]}" \
+    qemu_start "$work/$name" "${qemu[@]}" -m "$memory" "${machine[@]}" \
         -device qemu-xhci,id=xhci -device usb-tablet,bus=xhci.0 -vga std "$@" \
         -nic none -display none -serial file:"$work/$name.console" \
-        -qmp unix:"$qmp",server=on,wait=off -no-reboot \
-        </dev/null >"$work/$name.qemu" 2>&1 &
-    qemu_pid=$!
+        -qmp unix:"$qmp",server=on,wait=off -no-reboot
 
     local shot=$shots/$name-window.png window="" seen=""
     while [[ $((SECONDS - booted)) -lt 600 ]]; do
         sleep 4
-        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$name"; fail "$name: QEMU ended early"; }
+        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$work/$name" 40; fail "$name: QEMU ended early"; }
         [[ -S "$qmp" ]] || continue
         seen=$(guest "$qmp" screenshot "$shot" 2>/dev/null) || continue
         window=$(sed -n 's/^window //p' <<<"$seen")
         [[ -n "$window" ]] && break
     done
     if [[ -z "$window" ]]; then
-        show_console "$name"
+        show_console "$work/$name" 40
         fail "$name: no main window on the screen after $((SECONDS - booted)) s (last screen: $shot)"
     fi
     local boot_seconds=$((SECONDS - booted))
     note "$name: main window at ${window// /,} after $boot_seconds s; screenshot $shot"
     echo "$name $boot_seconds" >>"$work/boot-times"
 
-    # "Play sound when state is change", then "On/Off" in the Monitoring group: the group's
-    # corner is at 152,296 in the window, the boxes' at 8,64 and 8,16 in the group, their
-    # captions beside them. The first poll of the disk (Status 50) plays EndSelf.wav.
-    local size x y
+    # "Play sound when state is change", then "On/Off" in the Monitoring group, where the form
+    # puts them. The first poll of the disk (Status 50) plays EndSelf.wav.
+    local size x y sound_x sound_y on_off_x on_off_y exit_x exit_y
     read -r size < <(head -n 1 <<<"$seen" | tr ' ' 'x')
     read -r x y <<<"$window"
-    guest "$qmp" click $((x + 152 + 8 + 30)) $((y + 296 + 64 + 8)) "${size%x*}" "${size#*x}"
+    read -r sound_x sound_y < <(guest centre EnSnd)
+    read -r on_off_x on_off_y < <(guest centre MonOnOff)
+    read -r exit_x exit_y < <(guest centre ExitBut)
+    guest "$qmp" click $((x + sound_x)) $((y + sound_y)) "${size%x*}" "${size#*x}"
     sleep 1
-    guest "$qmp" click $((x + 152 + 8 + 30)) $((y + 296 + 16 + 8)) "${size%x*}" "${size#*x}"
+    guest "$qmp" click $((x + on_off_x)) $((y + on_off_y)) "${size%x*}" "${size#*x}"
     sleep 12
     guest "$qmp" screenshot "$shots/$name-monitoring.png" >/dev/null
 
-    # Exit (at 520,368 in the window) closes the editor; the session then asks what next.
-    guest "$qmp" click $((x + 520 + 32)) $((y + 368 + 8)) "${size%x*}" "${size#*x}"
+    # Exit closes the editor; the session then asks what next.
+    guest "$qmp" click $((x + exit_x)) $((y + exit_y)) "${size%x*}" "${size#*x}"
     sleep 8
     local closed
     closed=$(guest "$qmp" screenshot "$shots/$name-closed.png")
@@ -159,12 +132,11 @@ run_guest() {
     guest "$qmp" powerdown
     local waited=0
     while kill -0 "$qemu_pid" 2>/dev/null; do
-        [[ $waited -lt 180 ]] || { show_console "$name"; fail "$name: the guest did not power off"; }
+        [[ $waited -lt 180 ]] || { show_console "$work/$name" 40; fail "$name: the guest did not power off"; }
         sleep 2
         waited=$((waited + 2))
     done
-    wait "$qemu_pid" 2>/dev/null || true
-    qemu_pid=""
+    qemu_wait 2>/dev/null || true
 }
 
 # Checks that the guest's sound output, kept by QEMU as a WAV file, holds a sound and not only
@@ -328,13 +300,12 @@ expect_stop() {
     local name=$1 message=$2 machine=(-machine "$3")
     shift 3
     local qmp=$work/$name.qmp booted=$SECONDS
-    "${qemu[@]}" -m "$memory" "${machine[@]}" -vga std "$@" -nic none -display none \
-        -serial file:"$work/$name.console" -qmp unix:"$qmp",server=on,wait=off -no-reboot \
-        </dev/null >"$work/$name.qemu" 2>&1 &
-    qemu_pid=$!
+    qemu_start "$work/$name" "${qemu[@]}" -m "$memory" "${machine[@]}" -vga std "$@" -nic none \
+        -display none -serial file:"$work/$name.console" -qmp unix:"$qmp",server=on,wait=off \
+        -no-reboot
     until grep -q -- "$message" "$work/$name.console" 2>/dev/null; do
-        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$name"; fail "$name: QEMU ended early"; }
-        [[ $((SECONDS - booted)) -lt 300 ]] || { show_console "$name"; fail "$name: no \"$message\""; }
+        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$work/$name" 40; fail "$name: QEMU ended early"; }
+        [[ $((SECONDS - booted)) -lt 300 ]] || { show_console "$work/$name" 40; fail "$name: no \"$message\""; }
         sleep 3
     done
     guest "$qmp" screenshot "$shots/$name-stop.png" >/dev/null
@@ -344,11 +315,11 @@ expect_stop() {
     guest "$qmp" key ret
     local waited=0
     while kill -0 "$qemu_pid" 2>/dev/null; do
-        [[ $waited -lt 60 ]] || { show_console "$name"; fail "$name: Enter did not power off"; }
+        [[ $waited -lt 60 ]] || { show_console "$work/$name" 40; fail "$name: Enter did not power off"; }
         sleep 2
         waited=$((waited + 2))
     done
-    qemu_pid=""
+    qemu_wait 2>/dev/null || true
     ! grep -qiE 'BusyBox|\(initramfs\)' "$work/$name.console" || fail "$name: a shell was started"
 }
 
