@@ -15,9 +15,10 @@ if [ -z "$files" ] || [ ! -d "$files" ]; then
     files=$home/ScanDeck
     install -d -o "$user" -g "$user" "$files"
 fi
-kept="Modules, records and logs are kept on the stick, in $files."
-[ "$files" = /media/SCANDECK ] ||
-    kept="No ScanDeck stick partition was found: files saved in $files are lost at power-off."
+# Where the files go, in the technician's words (scandeck-stick.service tells).
+kept=$(cat "$run/files-note" 2>/dev/null || true)
+[ -n "$kept" ] ||
+    kept="No ScanDeck stick was found: files are kept in memory only and are lost when the PC is powered off."
 auth=$run/Xauthority
 runtime=$run/runtime
 
@@ -93,7 +94,8 @@ while :; do
     as_technician mkdir -p "$files/records"
     record="$files/records/$(date '+%Y-%m-%d_%H-%M-%S').txt"
     status=0
-    as_technician /opt/scandeck/bin/scandeck --record "$record" 2>"$run/editor.err" || status=$?
+    as_technician /opt/scandeck/bin/scandeck --record "$record" --note "$kept" \
+        2>"$run/editor.err" || status=$?
     if [ "$status" -ne 0 ]; then
         {
             echo "$(date '+%Y-%m-%d %H:%M:%S') the editor ended with status $status:"

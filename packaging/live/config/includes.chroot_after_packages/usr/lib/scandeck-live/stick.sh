@@ -67,3 +67,13 @@ if [ "$files" != "$stick" ]; then
     install -d -o "$user" -g "$user" "$files"
 fi
 echo "$files" >"$run/files"
+
+# Where the files go, as the technician knows the sticks: by the drive's name on Windows.
+if [ "$files" != "$stick" ]; then
+    echo "No ScanDeck stick was found: files are kept in memory only and are lost when the PC is powered off."
+elif [ -s "$run/stick-kind" ]; then
+    name=$(lsblk -n -d -o LABEL "$partition" 2>/dev/null | tr -cd '[:alnum:] _-' || true)
+    echo "Files are kept on the second USB stick${name:+, the drive labelled $name on Windows}."
+else
+    echo "Files are kept on the ScanDeck stick, the drive labelled $label on Windows."
+fi >"$run/files-note"
