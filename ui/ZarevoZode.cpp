@@ -94,6 +94,10 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     connectHandlers();
     guarded(&TZarevoZodeWork::FormCreate);
     watchCatalogue();
+    // Shown whether or not logging is enabled: it tells where the files of this run go.
+    if (!m_services.note.isEmpty()) {
+        writeLogLine(m_services.note);
+    }
 }
 
 TZarevoZodeWork::~TZarevoZodeWork() {
@@ -292,9 +296,12 @@ DescribeFn TZarevoZodeWork::describer() const {
 }
 
 void TZarevoZodeWork::AddToLog(const QString& message) {
-    if (!ui.LoggingEn->isChecked()) {
-        return;
+    if (ui.LoggingEn->isChecked()) {
+        writeLogLine(message);
     }
+}
+
+void TZarevoZodeWork::writeLogLine(const QString& message) {
     const std::string line =
         formatLogLine(logTimeText(m_services.clock->now()).toStdString(), message.toStdString());
     ui.ListLog->appendPlainText(QString::fromStdString(line));

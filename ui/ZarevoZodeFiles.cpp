@@ -84,7 +84,11 @@ QString TZarevoZodeWork::moduleSaveFolder() const {
     if (QFileInfo(m_services.executableDir).isWritable()) {
         return m_services.executableDir;
     }
-    return m_moduleFolder.isEmpty() ? QDir::homePath() : m_moduleFolder;
+    return m_moduleFolder.isEmpty() ? filesFolder() : m_moduleFolder;
+}
+
+QString TZarevoZodeWork::filesFolder() const {
+    return m_services.filesFolder.isEmpty() ? QDir::homePath() : m_services.filesFolder;
 }
 
 void TZarevoZodeWork::Tofile1Click() {

@@ -23,6 +23,11 @@ struct EditorOptions {
     QString simulate;
     /// The polls of the scenario, read when the command line is taken.
     std::vector<RegisterRow> simulatedPolls;
+    /// `--files FOLDER`: where the save dialogs start until a module or log goes elsewhere, made
+    /// absolute; empty: the home folder.
+    QString filesFolder;
+    /// `--note TEXT`: a line that the Log page shows first; empty when not given.
+    QString note;
     /// `--help` or `--version`: the text to print instead of starting; empty otherwise.
     QString printOnly;
 };

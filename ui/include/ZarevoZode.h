@@ -100,6 +100,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Appends a time-stamped line to the log, ticked or not.
+    void writeLogLine(const QString& message);
+
     /// Runs `handler` so that no exception leaves it: a failure shows the standard error box.
     void guarded(void (TZarevoZodeWork::*handler)());
     /// The list's mouse events on its rows' viewport: selection beside the rows, click, edit.
@@ -147,8 +150,10 @@ private:
     /// Folder of the last module loaded or saved in this run; empty before the first.
     QString m_moduleFolder;
     /// Where the save dialog opens: the program's folder when the user may write there, else
-    /// the folder of the last module loaded or saved, else the home folder.
+    /// the folder of the last module loaded or saved, else filesFolder().
     QString moduleSaveFolder() const;
+    /// Where the save dialogs start before anything is saved: --files, else the home folder.
+    QString filesFolder() const;
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
@@ -171,6 +176,8 @@ private:
     /// Starts port access anew; its next failure is told again.
     void restartPortAccess();
     /// Shows the port reader's access in the window, telling a new failure.
+    /// Tells when no drive answers on the watched channel.
+    void showAnswer(const RegisterRow& registers);
     void showPortAccess();
     /// Watches channel `id` (empty: the default) from now on.
     void chooseChannel(const std::string& id);
