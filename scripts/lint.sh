@@ -52,7 +52,7 @@ done
 echo "== shellcheck: ${#shell_scripts[@]} scripts"
 [[ ${#shell_scripts[@]} -eq 0 ]] || shellcheck "${shell_scripts[@]}" || fail "shellcheck found the above"
 
-folders='app|script|port|monitor|ui|sound|resources|helper|tools|examples|tests|bench'
+folders='app|base|script|port|monitor|ui|sound|resources|helper|tools|examples|tests|bench'
 mapfile -t sources < <(printf '%s\n' "${files[@]}" | grep -E "^($folders|fuzz)/.*\.(cpp|h)\$" |
     while read -r file; do [[ -f "$file" ]] && echo "$file"; done)
 echo "== clang-format: ${#sources[@]} files"
@@ -81,6 +81,8 @@ tidy_pattern() {
     local source names=()
     for source in "${sources[@]}"; do
         [[ "$source" =~ ^($folder_pattern)/ ]] || continue
+        # A header of a library's include/ folder goes with the source beside the folder.
+        source=${source/\/include\//\/}
         source=${source%.h}
         source=${source%.cpp}.cpp
         [[ -f "$source" ]] && names+=("$PWD/$source")

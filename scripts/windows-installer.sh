@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Makes the Windows installer from a Windows build: installs the build into a staging folder
 # (cmake/WindowsInstall.cmake), gives the README and the licence the form Notepad opens, lists
-# the files for packaging/windows/scandeck.nsi and runs makensis. Prints the installer's path as
-# its last line.
+# the files for packaging/windows/scandeck.nsi and builds the build's target `installer`, which
+# runs makensis with the project's version. The staged files get the time of the checked-out
+# commit (SOURCE_DATE_EPOCH), which the installer keeps, so that two builds of one commit make
+# the same installer byte for byte.
 #
 #   scripts/windows-installer.sh [WINDOWS_BUILD]      (default build/windows)
+#
+# Prints the installer's path as its last line; WINDOWS_BUILD/installer-path.txt names it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
+export_source_date_epoch "$PWD"
 
-build=${1:-build/windows}
+build=$(realpath "${1:-build/windows}")
 stage=$build/stage
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
@@ -25,8 +32,8 @@ to_windows_text() { sed 's/$/\r/' "$1"; }
 } >"$stage/README.txt"
 to_windows_text "$stage/LICENSE" >"$stage/LICENSE.txt"
 rm "$stage/README.md" "$stage/LICENSE"
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
-version=$(sed -n 's/^project(ScanDeck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 files=$build/installer-files.nsh
 windows_path() { local path=${1#./}; echo "${path//\//\\}"; }
 # The staged files in three kinds: the programs and libraries; the technician's documents (the
@@ -49,10 +56,10 @@ kind_of() {
         echo "    SetOutPath \"\$INSTDIR$folder\""
         if [[ $(kind_of "$file") == document ]]; then
             echo '    SetOverwrite off'
-            echo "    File \"$PWD/$stage/${file#./}\""
+            echo "    File \"$stage/${file#./}\""
             echo '    SetOverwrite on'
         else
-            echo "    File \"$PWD/$stage/${file#./}\""
+            echo "    File \"$stage/${file#./}\""
         fi
     done
     # shellcheck disable=SC2016 # $INSTDIR is makensis's
@@ -63,7 +70,7 @@ kind_of() {
         if [[ $(kind_of "$file") == program ]]; then
             echo "    Delete \"\$INSTDIR\\$(windows_path "$file")\""
         else
-            echo "    !insertmacro DeleteIfInstalled \"$(windows_path "$file")\" \"$PWD/$stage/${file#./}\""
+            echo "    !insertmacro DeleteIfInstalled \"$(windows_path "$file")\" \"$stage/${file#./}\""
         fi
     done
     (cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r folder; do
@@ -72,7 +79,7 @@ kind_of() {
     echo '!macroend'
 } >"$files"
 
-setup=$PWD/$build/ScanDeck-Setup-$version.exe
-makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DFILES="$PWD/$files" \
-    -DSOURCE="$PWD" -DOUTFILE="$setup" packaging/windows/scandeck.nsi >&2
+cmake --build "$build" --target installer >&2
+setup=$(cat "$build/installer-path.txt")
+[[ -f "$setup" ]] || fail "the build's target installer made no $setup"
 echo "$setup"

@@ -85,3 +85,14 @@ copy_program() {
     cp "$program" "$root$folder/"
     copy_libraries "$program" "$root"
 }
+
+# Exports SOURCE_DATE_EPOCH, the time that the packages give their files: the time of the commit
+# checked out in folder $1 (or the one already set), so that two builds of one commit are the same.
+export_source_date_epoch() {
+    local tree=$1
+    if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
+        SOURCE_DATE_EPOCH=$(git -C "$tree" log -1 --format=%ct 2>/dev/null) ||
+            fail "$tree is no git checkout; set SOURCE_DATE_EPOCH to the time its files should have"
+    fi
+    export SOURCE_DATE_EPOCH
+}
