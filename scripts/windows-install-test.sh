@@ -2,8 +2,9 @@
 # Tries the Windows installer as a technician would, under Wine in a prefix of its own:
 #
 #   - a silent install under Program Files: the files, the Start-menu entries and their command
-#     lines, "Installed apps" (icon, version, publisher), the programs' icon and version
-#     resources; the folder keeps the rights it inherits there
+#     lines, "Installed apps" (icon, version, publisher), "Open with" for module files beside
+#     the extension's default program, the programs' icon and version resources; the folder
+#     keeps the rights it inherits there
 #   - a reinstall over a catalogue and an example module the technician changed (which stay)
 #   - the installed editor started from both Start-menu entries' command lines
 #   - the uninstall, which keeps the changed files and removes everything else
@@ -75,11 +76,14 @@ uninstall_silently() {
 shortcut_field() {
     lnkinfo "$1" | sed -n "s/^\t$2\t*: //p"
 }
-# Value $1 of the uninstall key.
-uninstall_value() {
-    wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
-        sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+# Value $2 of registry key $1 (the key's default value when $2 is empty), or nothing.
+registry_value() {
+    local which=(/v "$2") name=$2
+    [[ -n $2 ]] || which=(/ve) name='(Default)'
+    wine reg query "$1" "${which[@]}" 2>/dev/null | tr -d '\r' |
+        awk -v name="$name" '$1 == name && $2 ~ /^REG_/ { sub(/^ *[^ ]+ +REG_[A-Z_]+ */, ""); print }'
 }
+uninstall_value() { registry_value "$uninstall_key" "$1"; }
 # The version resource's strings of program $1, as "Name=Value" lines.
 version_strings() {
     wrestool --extract --raw --type=16 "$1" | strings -el |
@@ -117,6 +121,10 @@ platform_plugin_folder() {
 }
 # The files left in folder $1, relative to it, sorted, one a line.
 files_in() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
+
+# "Open with" must leave an extension's default program as it is.
+classes='HKLM\Software\Classes'
+wine reg add "$classes\.bin" /ve /d HexEditor.bin /f >/dev/null
 
 note "silent install under Program Files"
 install_silently
@@ -169,6 +177,16 @@ UninstallString|"C:\\Program Files\\ScanDeck\\Uninstall.exe"
 EOF
 [[ $(uninstall_value EstimatedSize) =~ ^0x[0-9a-f]+$ ]] || fail "the uninstall key has no EstimatedSize"
 
+note "Open with for module files, beside the default program"
+[[ $(registry_value "$classes\.bin" '') == HexEditor.bin ]] ||
+    fail "the install changed the default program of .bin to '$(registry_value "$classes\.bin" '')'"
+for extension in .bin .rpm .dmp; do
+    wine reg query "$classes\\$extension\OpenWithProgids" /v ScanDeck.Module >/dev/null 2>&1 ||
+        fail "$extension does not offer ScanDeck under Open with"
+done
+command=$(registry_value "$classes\ScanDeck.Module\shell\open\command" '')
+[[ $command == "\"$exe\" \"%1\"" ]] || fail "ScanDeck opens a module with '$command'"
+
 note "the programs' icon and version resources"
 icotool --list resources/scandeck.ico >"$work/icon.expected"
 for program in scandeck scandeck-tool; do
@@ -209,6 +227,13 @@ uninstall_silently "$folder"
 cmp -s "$work/edited.ini" "$folder/DEDIrazud.ini" || fail "the uninstall changed the catalogue"
 [[ ! -e "$menu" ]] || fail "the uninstall left the Start-menu folder"
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall left its registry key"
+! wine reg query "$classes\ScanDeck.Module" >/dev/null 2>&1 || fail "the uninstall left its file type"
+for extension in .bin .rpm .dmp; do
+    ! wine reg query "$classes\\$extension\OpenWithProgids" /v ScanDeck.Module >/dev/null 2>&1 ||
+        fail "the uninstall left ScanDeck under Open with for $extension"
+done
+[[ $(registry_value "$classes\.bin" '') == HexEditor.bin ]] ||
+    fail "the uninstall changed the default program of .bin"
 rm -rf "$folder"
 
 note "an install into C:\\ScanDeck gets the rights of Program Files"

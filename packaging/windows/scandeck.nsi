@@ -20,6 +20,9 @@ ManifestDPIAware true
 !define PRODUCT "ScanDeck"
 !define COMPANY "ScanDeck"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+; "Open with" for module files: a type of ScanDeck's own that the extensions offer beside their
+; default program, which stays as it is (no extension's default value is written).
+!define MODULE_TYPE "ScanDeck.Module"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -175,6 +178,22 @@ Function ShowReadme
     Exec '"$WINDIR\explorer.exe" "$INSTDIR\README.txt"'
 FunctionEnd
 
+; Inserts the macro given (OfferForOpening or StopOffering) for each extension of module files.
+!macro ForEachModuleExtension macro
+    !insertmacro ${macro} .bin
+    !insertmacro ${macro} .rpm
+    !insertmacro ${macro} .dmp
+!macroend
+!macro OfferForOpening extension
+    WriteRegStr HKLM "Software\Classes\${extension}\OpenWithProgids" "${MODULE_TYPE}" ""
+    WriteRegStr HKLM "Software\Classes\Applications\scandeck.exe\SupportedTypes" "${extension}" ""
+!macroend
+; Only ScanDeck's value goes: the keys may hold other programs' (DeleteRegKey /ifempty would
+; delete a key with values, as long as it has no subkeys).
+!macro StopOffering extension
+    DeleteRegValue HKLM "Software\Classes\${extension}\OpenWithProgids" "${MODULE_TYPE}"
+!macroend
+
 Function .onInit
     SetRegView 64
     SetShellVarContext all
@@ -276,6 +295,17 @@ Section "ScanDeck"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} README.lnk" "$INSTDIR\README.txt"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\Uninstall.exe"
 
+    WriteRegStr HKLM "Software\Classes\${MODULE_TYPE}" "" "Self-scan script module"
+    WriteRegStr HKLM "Software\Classes\${MODULE_TYPE}\DefaultIcon" "" "$INSTDIR\scandeck.exe,0"
+    WriteRegStr HKLM "Software\Classes\${MODULE_TYPE}\shell\open\command" "" \
+        '"$INSTDIR\scandeck.exe" "%1"'
+    WriteRegStr HKLM "Software\Classes\Applications\scandeck.exe" "FriendlyAppName" "${PRODUCT}"
+    WriteRegStr HKLM "Software\Classes\Applications\scandeck.exe\shell\open\command" "" \
+        '"$INSTDIR\scandeck.exe" "%1"'
+    !insertmacro ForEachModuleExtension OfferForOpening
+    ; Explorer reads the associations again.
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+
     WriteRegStr HKLM "Software\${PRODUCT}" "InstallDir" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -304,6 +334,10 @@ Section "Uninstall"
     ; Only if empty: what else someone put there stays.
     RMDir "$INSTDIR"
 
+    !insertmacro ForEachModuleExtension StopOffering
+    DeleteRegKey HKLM "Software\Classes\${MODULE_TYPE}"
+    DeleteRegKey HKLM "Software\Classes\Applications\scandeck.exe"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     DeleteRegKey HKLM "Software\${PRODUCT}"
 
