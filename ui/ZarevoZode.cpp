@@ -13,6 +13,7 @@
 #include "ScanDeckResources.h"
 #include "ScriptListLook.h"
 #include "ScriptTableModel.h"
+#include "TaskFile.h"
 #include "Translations.h"
 #include "WordText.h"
 
@@ -188,7 +189,7 @@ void TZarevoZodeWork::initialiseFields() {
     PrevState = 0;
     PrevStep = 0xFF;
     IniFileName = QStringLiteral("DEDIrazud.ini");
-    BasePort = 0x170;
+    BasePort = taskfile::kSecondaryBase;
 }
 
 void TZarevoZodeWork::buildPopupMenu() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -23,6 +24,43 @@ inline constexpr int kExitDone = 0;           ///< exit status: the input ended,
 inline constexpr int kExitRefused = 1;        ///< exit status: refused, before or on the first line
 inline constexpr int kExitProtocolBroken = 2; ///< exit status: a bad request or a lost reader
 inline constexpr int kExitStoppedServing = 3; ///< exit status: a check found the channel taken
+
+// The bounds of what the helper writes.
+
+/// The longest first line, without its line break: the helper cuts a refusal's reason to it
+/// and the editor takes no longer line.
+inline constexpr std::size_t kLongestFirstLine = 512;
+/// The most of the helper's standard error that the editor keeps: its last words are one line.
+inline constexpr std::size_t kLongestErrorText = 4096;
+
+// The helper's times. The helper reads a register only on a check younger than kCheckMaxAge,
+// checks again when idle once the last check is kCheckRefreshAge old, and a timer armed at each
+// passed check ends it kKillAfterCheck after that check began, should it be held up between the
+// check and a read. A write to a reader that takes nothing gives up after kWriteWait.
+
+inline constexpr std::chrono::milliseconds kCheckMaxAge{1000};
+inline constexpr std::chrono::milliseconds kCheckRefreshAge{500};
+inline constexpr std::chrono::milliseconds kKillAfterCheck{2000};
+inline constexpr std::chrono::milliseconds kWriteWait{100};
+
+// The editor's waits for the helper: every wait is bounded, so a read never hangs.
+
+/// For the first line, counted from the first read after the helper started.
+inline constexpr std::chrono::milliseconds kFirstLineWait{2000};
+/// For the answer to one request.
+inline constexpr std::chrono::milliseconds kAnswerWait{200};
+/// For the helper to exit by itself once its input is closed, and for its last words.
+inline constexpr std::chrono::milliseconds kExitGrace{100};
+/// For the whole channel list.
+inline constexpr std::chrono::milliseconds kListWait{2000};
+
+static_assert(kCheckRefreshAge < kCheckMaxAge, "an idle helper checks before a read must wait");
+static_assert(kKillAfterCheck > kCheckMaxAge,
+              "the kill timer leaves a read on the oldest usable check its time");
+static_assert(kWriteWait < kKillAfterCheck - kCheckMaxAge,
+              "a write that waits for its reader ends before the kill timer does");
+static_assert(kFirstLineWait >= kKillAfterCheck,
+              "the editor waits for the first line until a helper held up past its check is ended");
 
 } // namespace portprotocol
 
