@@ -25,9 +25,9 @@ namespace {
 // when the action started is still there after the dialog.
 class NativeLikeFileChooser : public FakeFileChooser {
 public:
-    QString chooseOpenFile(QWidget* parent, const QString& filter) override {
+    QString chooseOpenFile(QWidget* parent, const QString& folder, const QString& filter) override {
         runDialog(parent);
-        return FakeFileChooser::chooseOpenFile(parent, filter);
+        return FakeFileChooser::chooseOpenFile(parent, folder, filter);
     }
     QString chooseSaveFile(QWidget* parent, const QString& folder, const QString& filter,
                            const QString& defaultSuffix) override {
