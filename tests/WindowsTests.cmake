@@ -66,6 +66,9 @@ gtest_discover_tests(window_tests
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "-${font_checks}")
 
+scandeck_add_window_test(menu_dialog_tests
+    SOURCES MenuDialogTest.cpp)
+
 scandeck_add_test(fuzz_finding_tests
     SOURCES FuzzFindingsTest.cpp
     LIBS scandeck_script)

@@ -88,7 +88,8 @@ void addQtOptions(QCommandLineParser& parser) {
 // Without an application object the parser does not know the program's name.
 QString helpText(const QCommandLineParser& parser) {
     const QString text = parser.helpText();
-    return QStringLiteral("Usage: scandeck [options]") + text.mid(text.indexOf(QLatin1Char('\n')));
+    return QStringLiteral("Usage: scandeck [options] [FILE]") +
+           text.mid(text.indexOf(QLatin1Char('\n')));
 }
 
 std::vector<OptionEntry> optionEntries() {
@@ -125,6 +126,9 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     // Qt's own options are words after one dash (-style fusion).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"), QStringLiteral("The module to load, as Load > From file loads it."),
+        QStringLiteral("[FILE]"));
     parser.setApplicationDescription(
         QStringLiteral("ScanDeck: edits the self-scan script of Maxtor drives and watches a "
                        "drive run it."));
@@ -138,12 +142,18 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         return failure(escapeControlCharacters(parser.errorText().toStdString()));
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
         return failure("unexpected argument \"" +
-                       escapeControlCharacters(parser.positionalArguments().front().toStdString()) +
-                       "\"");
+                       escapeControlCharacters(files.at(1).toStdString()) +
+                       "\": the editor opens one module");
     }
     EditorOptions options;
+    if (!files.isEmpty()) {
+        // Read only when the window opens, where a file that is no module is said as Load ->
+        // From file says it.
+        options.moduleFile = QFileInfo(files.front()).absoluteFilePath();
+    }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         options.printOnly = helpText(parser);
         return options;
@@ -170,14 +180,6 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
                        "drive is on no channel");
     }
     return options;
-}
-
-QStringList commandLineArguments(int argc, const char* const* argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.push_back(QString::fromLocal8Bit(argv[i]));
-    }
-    return arguments;
 }
 
 } // namespace scandeck

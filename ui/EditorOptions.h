@@ -29,6 +29,9 @@ struct EditorOptions {
     QString simulate;
     /// The polls of the scenario, read when the command line is taken.
     std::vector<RegisterRow> simulatedPolls;
+    /// `FILE`: the module to load when the window opens, as Load -> From file loads it, made
+    /// absolute; empty when none is given.
+    QString moduleFile;
     /// `--help` or `--version`: the text to print instead of starting; empty otherwise.
     QString printOnly;
 };
@@ -39,7 +42,8 @@ struct EditorOptions {
 /// (-style, -platform ...) are let through for the application object.
 Result<EditorOptions> parseEditorOptions(const QStringList& arguments);
 
-/// The arguments of `main` as parseEditorOptions takes them.
+/// The arguments of `main` as parseEditorOptions takes them: on Windows the wide command line
+/// that the system keeps, in which every name survives.
 QStringList commandLineArguments(int argc, const char* const* argv);
 
 } // namespace scandeck

@@ -22,8 +22,9 @@ class PollRecordWriter;
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    /// File to read, or an empty text when the user cancels.
-    virtual QString chooseOpenFile(QWidget* parent, const QString& filter) = 0;
+    /// File to read, starting in `folder`, or an empty text when the user cancels.
+    virtual QString chooseOpenFile(QWidget* parent, const QString& folder,
+                                   const QString& filter) = 0;
     /// File to write, starting in `folder`; `defaultSuffix` is added to a name typed without
     /// one and an existing file is replaced without a question. Empty when the user cancels.
     virtual QString chooseSaveFile(QWidget* parent, const QString& folder, const QString& filter,

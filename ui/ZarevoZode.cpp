@@ -83,6 +83,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     ui.setupUi(this);
     setFixedSize(592, 391);
     move(135, 116);
+    setAcceptDrops(true); // a module file dropped on the window is loaded
     applyDesignFonts(*this);
     setUpScriptList();
     applyPalettes();

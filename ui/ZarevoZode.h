@@ -71,6 +71,9 @@ public:
     // Loading and saving (ZarevoZodeFiles.cpp).
     void Fromfile1Click();
     void Tofile1Click();
+    /// Loads `fileName` as Load -> From file does once its dialog has given the name: the same
+    /// checks, log lines and boxes. For a module named on the command line or dropped.
+    void openModuleFile(const QString& fileName);
 
     // Editing (ZarevoZodeEditing.cpp).
     void Edit1Click();
@@ -106,6 +109,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// A module file dragged over the window is taken; dropped, it is loaded.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -155,9 +161,11 @@ private:
     // Modules (ZarevoZodeFiles.cpp).
     /// Folder of the last module loaded or saved in this run; empty before the first.
     QString m_moduleFolder;
-    /// Where the save dialog opens: the program's folder when the user may write there, else
-    /// the folder of the last module loaded or saved, else the home folder.
-    QString moduleSaveFolder() const;
+    /// Reads `fileName` into the list, as Fromfile1Click does once a name is chosen.
+    void loadModuleFile(const QString& fileName);
+    /// Where the module dialogs open: the program's folder when the user can make a file
+    /// there, else the folder of the last module loaded or saved, else the user's documents.
+    QString moduleDialogFolder() const;
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
