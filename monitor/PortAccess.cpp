@@ -57,12 +57,15 @@ std::string accessOffAdvice(AccessOffCause cause) {
 }
 
 std::string accessOffMessage(const PortAccessStatus& status) {
+    return accessOffMessage(status, accessOffAdvice(status.cause));
+}
+
+std::string accessOffMessage(const PortAccessStatus& status, const std::string& advice) {
     std::string message = accessOffLine(status.reason);
     if (!endsSentence(message)) {
         message += '.';
     }
-    return message + "\n\nUntil it is on, every register shows 00.\n\n" +
-           accessOffAdvice(status.cause);
+    return message + "\n\nUntil it is on, every register shows 00.\n\n" + advice;
 }
 
 } // namespace scandeck

@@ -41,5 +41,7 @@ std::string accessOffAdvice(AccessOffCause cause);
 
 /// The message for access that is off: the reason, what it means and what to do, in paragraphs.
 std::string accessOffMessage(const PortAccessStatus& status);
+/// The message for access that is off with `advice` as what to do.
+std::string accessOffMessage(const PortAccessStatus& status, const std::string& advice);
 
 } // namespace scandeck

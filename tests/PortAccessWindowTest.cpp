@@ -113,6 +113,18 @@ TEST_F(PortAccessWindow, WithoutAHelperItRunsTheBoxNamesItAndWhereItWasLookedFor
     }
 }
 
+// On ScanDeck Live the box gives the live system's advice, never the installed one's.
+TEST_F(PortAccessWindow, OnTheLiveSystemTheBoxGivesItsAdvice) {
+    useRealPortAccess();
+    services.onLive = true;
+    shownWindow();
+    click("MonOnOff");
+    ASSERT_TRUE(boxShown(1));
+    const QString box = boxes->errors.front();
+    EXPECT_TRUE(box.contains("write the image to it again")) << box.toStdString();
+    EXPECT_FALSE(box.contains("Install")) << box.toStdString();
+}
+
 TEST_F(PortAccessWindow, AnEscapeInTheReasonArrivesEscaped) {
     placeHelper("say:NO chan%1b[31mred%07 busy");
     useRealPortAccess();

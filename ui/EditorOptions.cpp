@@ -63,6 +63,23 @@ Status takeSimulate(const QString& value, EditorOptions& options) {
     return {};
 }
 
+Status takeFilesFolder(const QString& value, EditorOptions& options) {
+    if (value.isEmpty()) {
+        return failure("--files: the folder name is empty");
+    }
+    options.filesFolder = QFileInfo(value).absoluteFilePath();
+    return {};
+}
+
+Status takeNote(const QString& value, EditorOptions& options) {
+    // One line of the Log page: a line break would make it look like two.
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+        return failure("--note: the text is more than one line");
+    }
+    options.note = value;
+    return {};
+}
+
 // The options that the application object takes for itself; they pass through unchecked.
 constexpr const char* kQtOptionsWithValue[] = {
     "platform",        "platformpluginpath", "platformtheme", "plugin",
@@ -117,6 +134,17 @@ std::vector<OptionEntry> optionEntries() {
                                            "one line at each poll. No port helper is needed."),
                             QStringLiteral("SCENARIO")),
          takeSimulate});
+    entries.push_back({QCommandLineOption(QStringLiteral("files"),
+                                          QStringLiteral("Start the dialogs that save a module or "
+                                                         "the log in FOLDER instead of the home "
+                                                         "folder."),
+                                          QStringLiteral("FOLDER")),
+                       takeFilesFolder});
+    entries.push_back({QCommandLineOption(QStringLiteral("note"),
+                                          QStringLiteral("Show TEXT as the first line of the Log "
+                                                         "page."),
+                                          QStringLiteral("TEXT")),
+                       takeNote});
     return entries;
 }
 

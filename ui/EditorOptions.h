@@ -32,6 +32,11 @@ struct EditorOptions {
     /// `FILE`: the module to load when the window opens, as Load -> From file loads it, made
     /// absolute; empty when none is given.
     QString moduleFile;
+    /// `--files FOLDER`: where the save dialogs start until a module or log goes elsewhere, made
+    /// absolute; empty: the home folder.
+    QString filesFolder;
+    /// `--note TEXT`: a line that the Log page shows first; empty when not given.
+    QString note;
     /// `--help` or `--version`: the text to print instead of starting; empty otherwise.
     QString printOnly;
 };

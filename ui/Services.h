@@ -94,6 +94,14 @@ struct WindowServices {
     std::shared_ptr<Clock> clock;
     /// Where every poll is recorded (--record FILE); none when the run is not recorded.
     std::shared_ptr<PollRecordWriter> record;
+    /// Where the save dialogs start until a module or log is saved elsewhere (--files); empty:
+    /// the home folder.
+    QString filesFolder;
+    /// The Log page's first line (--note); empty: none.
+    QString note;
+    /// The editor runs on ScanDeck Live: its messages give the advice that can be followed
+    /// there (a boot entry, a firmware setting), never a command or a package.
+    bool onLive = false;
     /// Folder of the running executable, with a trailing separator.
     QString executableDir;
     /// Folder of the channel locks that keep two editors off one channel; empty: no locks.

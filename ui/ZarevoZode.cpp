@@ -97,6 +97,10 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     guarded(&TZarevoZodeWork::FormCreate);
     watchCatalogue();
     setUpChannelCaption();
+    // Shown whether or not logging is enabled: it tells where the files of this run go.
+    if (!m_services.note.isEmpty()) {
+        writeLogLine(m_services.note);
+    }
 }
 
 TZarevoZodeWork::~TZarevoZodeWork() {
@@ -297,12 +301,16 @@ DescribeFn TZarevoZodeWork::describer() const {
 }
 
 void TZarevoZodeWork::AddToLog(const QString& message) {
-    if (!ui.LoggingEn->isChecked()) {
-        return;
+    if (ui.LoggingEn->isChecked()) {
+        writeLogLine(message);
     }
+}
+
+void TZarevoZodeWork::writeLogLine(const QString& message) {
     const std::string time = logTimeText(m_services.clock->now()).toStdString();
-    if (m_namesChannel && ui.ListLog->document()->isEmpty()) {
-        // With several windows each log begins by naming what its window watches.
+    if (m_namesChannel && !m_logNamedChannel) {
+        // With several windows each log names what its window watches before its first line.
+        m_logNamedChannel = true;
         ui.ListLog->appendPlainText(QString::fromStdString(
             formatLogLine(time, (QStringLiteral("Watching ") + watchedName()).toStdString())));
     }

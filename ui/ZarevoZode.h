@@ -115,6 +115,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Appends a time-stamped line to the log, ticked or not.
+    void writeLogLine(const QString& message);
+
     /// Runs `handler` so that no exception leaves it: a failure shows the standard error box.
     void guarded(void (TZarevoZodeWork::*handler)());
     /// The list's mouse events on its rows' viewport: selection beside the rows, click, edit.
@@ -164,8 +167,10 @@ private:
     /// Reads `fileName` into the list, as Fromfile1Click does once a name is chosen.
     void loadModuleFile(const QString& fileName);
     /// Where the module dialogs open: the program's folder when the user can make a file
-    /// there, else the folder of the last module loaded or saved, else the user's documents.
+    /// there, else the folder of the last module loaded or saved, else filesFolder().
     QString moduleDialogFolder() const;
+    /// Where the dialogs start before anything is saved: --files, else the user's documents.
+    QString filesFolder() const;
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
     bool m_timer1Enabled = false;
@@ -188,6 +193,8 @@ private:
     /// Starts port access anew; its next failure is told again. False when another window
     /// watches the channel, and access stays closed.
     bool restartPortAccess();
+    /// Tells when no drive answers on the watched channel.
+    void showAnswer(const RegisterRow& registers);
     /// Shows the port reader's access in the window, telling a new failure.
     void showPortAccess();
     /// Watches channel `id` (empty: the default) from now on.
@@ -200,6 +207,8 @@ private:
     QString m_fixedCaption;
     /// Whether the caption and the log name the channel.
     bool m_namesChannel = false;
+    /// Whether the log has named the channel.
+    bool m_logNamedChannel = false;
     QTimer* m_captionTimer = nullptr;
     /// Starts the caption's updates as windows come and go.
     void setUpChannelCaption();

@@ -136,7 +136,11 @@ QString TZarevoZodeWork::moduleDialogFolder() const {
     if (canCreateFileIn(m_services.executableDir)) {
         return m_services.executableDir;
     }
-    return m_moduleFolder.isEmpty() ? documentsFolder() : m_moduleFolder;
+    return m_moduleFolder.isEmpty() ? filesFolder() : m_moduleFolder;
+}
+
+QString TZarevoZodeWork::filesFolder() const {
+    return m_services.filesFolder.isEmpty() ? documentsFolder() : m_services.filesFolder;
 }
 
 void TZarevoZodeWork::Tofile1Click() {
