@@ -31,3 +31,16 @@ endforeach()
 
 install(FILES ${scandeck_catalogue} ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/examples/example-module.bin DESTINATION .)
+
+# The installer, with the project's version in its name and its pages, from the staged install
+# and the file list that scripts/windows-installer.sh makes before it builds this target. The
+# script reads the installer's path from installer-path.txt.
+find_program(SCANDECK_MAKENSIS makensis)
+set(scandeck_installer ${CMAKE_BINARY_DIR}/ScanDeck-Setup-${PROJECT_VERSION}.exe)
+add_custom_target(installer
+    COMMAND ${SCANDECK_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${CMAKE_BINARY_DIR}/stage
+        -DFILES=${CMAKE_BINARY_DIR}/installer-files.nsh -DOUTFILE=${scandeck_installer}
+        ${PROJECT_SOURCE_DIR}/packaging/windows/scandeck.nsi
+    COMMENT "Making ${scandeck_installer}"
+    VERBATIM)
+file(WRITE ${CMAKE_BINARY_DIR}/installer-path.txt "${scandeck_installer}\n")

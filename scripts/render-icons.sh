@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the application icon resources/scandeck.svg into the PNG sizes of the hicolor theme
-# (resources/icons/NxN/scandeck.png). Run it after changing the SVG and commit the PNGs; the
-# build itself needs no SVG renderer. Needs rsvg-convert (Debian package librsvg2-bin).
+# (resources/icons/NxN/scandeck.png) and those into the Windows icon resources/scandeck.ico. Run it
+# after changing the SVG and commit the results; the build itself needs no SVG renderer. Needs
+# rsvg-convert and icotool (Debian packages librsvg2-bin and icoutils).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,3 +11,7 @@ for size in 16 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" resources/scandeck.svg \
         --output "resources/icons/${size}x${size}/scandeck.png"
 done
+# The Windows icon: the small sizes as bitmaps, which every Windows draws, 256 as PNG (Vista on).
+icotool --create --output resources/scandeck.ico \
+    resources/icons/{16x16,32x32,48x48,64x64,128x128}/scandeck.png \
+    --raw=resources/icons/256x256/scandeck.png

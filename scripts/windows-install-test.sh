@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-setup=${1:-$(ls build/windows/ScanDeck-Setup-*.exe | head -n 1)}
+setup=${1:-$(find build/windows -maxdepth 1 -name 'ScanDeck-Setup-*.exe' | sort | head -n 1)}
 setup=$(realpath "$setup")
 work=$(mktemp -d /var/tmp/scandeck-install.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all

@@ -57,7 +57,9 @@ Status takeSimulate(const QString& value, EditorOptions& options) {
     options.simulate = QFileInfo(value).absoluteFilePath();
     Result<std::vector<RegisterRow>> polls = readScenarioFile(filePathText(value));
     if (!polls) {
-        return failure("--simulate: " + escapeControlCharacters(polls.error()));
+        Failure unreadable = polls.failure();
+        unreadable.message = escapeControlCharacters(unreadable.message);
+        return unreadable.withContext("--simulate: ");
     }
     options.simulatedPolls = std::move(polls).value();
     return {};

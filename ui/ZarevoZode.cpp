@@ -14,6 +14,7 @@
 #include "ScanDeckResources.h"
 #include "ScriptListLook.h"
 #include "ScriptTableModel.h"
+#include "TaskFile.h"
 #include "Translations.h"
 #include "WordText.h"
 
@@ -196,7 +197,7 @@ void TZarevoZodeWork::initialiseFields() {
     PrevState = 0;
     PrevStep = 0xFF;
     IniFileName = QStringLiteral("DEDIrazud.ini");
-    BasePort = 0x170;
+    BasePort = taskfile::kSecondaryBase;
 }
 
 void TZarevoZodeWork::buildPopupMenu() {

@@ -59,6 +59,13 @@ as_technician() {
 
 as_technician matchbox-window-manager -use_titlebar no -use_cursor yes &
 
+# The editor's sounds play through a sound server of the technician's, on a PC with a sound card
+# that plays; on one without, the editor's beep sounds on the PC speaker.
+if ls /dev/snd/pcmC*p >/dev/null 2>&1; then
+    as_technician pulseaudio --daemonize=no --exit-idle-time=-1 --log-target=stderr \
+        2>"$run/pulseaudio.log" &
+fi
+
 if [ ! -e "$run/boot-logged" ]; then
     /usr/lib/scandeck-live/boot-log.sh || true
     touch "$run/boot-logged"

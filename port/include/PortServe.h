@@ -44,8 +44,8 @@ struct ChannelRecheck {
     std::function<Status(std::chrono::steady_clock::time_point)> passed;
     SteadyNow now = std::chrono::steady_clock::now;  ///< the clock that ages the checks
     std::chrono::steady_clock::time_point lastCheck; ///< when the last completed check began
-    std::chrono::steady_clock::duration maxAge = std::chrono::seconds(1);            ///< the limit
-    std::chrono::steady_clock::duration refreshAge = std::chrono::milliseconds(500); ///< idle
+    std::chrono::steady_clock::duration maxAge = portprotocol::kCheckMaxAge;         ///< the limit
+    std::chrono::steady_clock::duration refreshAge = portprotocol::kCheckRefreshAge; ///< idle
 };
 
 /// Answers requests read from `inFd` on `outFd` with values from `source` until the input ends,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -12,6 +13,12 @@ struct Failure {
     /// The errno of the system call that failed, for a caller that acts on which it was; 0
     /// when the failure is no system call's.
     int systemError = 0;
+
+    /// This failure with `context` before its message ("line 3: "), its systemError kept: how
+    /// a caller says where a failure of its callee happened.
+    Failure withContext(std::string_view context) const {
+        return Failure{std::string(context) + message, systemError};
+    }
 };
 
 /// A failure with `message`, for returning from a function that gives a Result.

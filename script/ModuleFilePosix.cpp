@@ -1,8 +1,7 @@
-#include "ModuleFile.h"
-
 #include "FileDescriptor.h"
 #include "FileOperations.h"
 #include "KernelFileSystems.h"
+#include "ModuleFile.h"
 #include "SaveTarget.h"
 
 #include <algorithm>

@@ -17,12 +17,9 @@ struct OutputCalls {
     int (*poll)(pollfd* fds, nfds_t count, int timeoutMs) = ::poll;
 };
 
-/// How long a writer waits for a peer that does not take its bytes before it gives up.
-inline constexpr int kWriteWaitMs = 100;
-
 /// Writes all `size` bytes to `fd`, a socket or a pipe. False as soon as a write fails, takes
-/// nothing, or the peer has not made room within kWriteWaitMs; it never blocks for longer than
-/// that per write. A closed peer is a failure, never a SIGPIPE on a socket.
+/// nothing, or the peer has not made room within portprotocol::kWriteWait; it never blocks for
+/// longer than that per write. A closed peer is a failure, never a SIGPIPE on a socket.
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, const OutputCalls& calls = {});
 
 } // namespace scandeck

@@ -167,9 +167,10 @@ private:
     /// Reads `fileName` into the list, as Fromfile1Click does once a name is chosen.
     void loadModuleFile(const QString& fileName);
     /// Where the module dialogs open: the program's folder when the user can make a file
-    /// there, else the folder of the last module loaded or saved, else filesFolder().
+    /// there, else the folder of the last module loaded or saved, else --files, else the
+    /// user's documents.
     QString moduleDialogFolder() const;
-    /// Where the dialogs start before anything is saved: --files, else the user's documents.
+    /// Where the log's save dialog starts before a log is saved: --files, else the home folder.
     QString filesFolder() const;
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).

@@ -1,6 +1,6 @@
 #include "EscapedText.h"
 
-#include "TextEncoding.h"
+#include "Utf8.h"
 
 #include <cstdint>
 

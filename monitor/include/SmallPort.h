@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "PortAccess.h"
+#include "PortProtocol.h"
 #include "PortReader.h"
 
 #include <chrono>
@@ -15,12 +16,12 @@ namespace scandeck {
 /// How long the editor waits for the port helper; every wait is bounded so a read never hangs.
 struct SmallPortTimeouts {
     /// For the helper's first line, counted from the first read after OpenDriver.
-    std::chrono::milliseconds firstLine{2000};
+    std::chrono::milliseconds firstLine = portprotocol::kFirstLineWait;
     /// For the answer to one request.
-    std::chrono::milliseconds answer{200};
+    std::chrono::milliseconds answer = portprotocol::kAnswerWait;
     /// For the helper to exit by itself, after CloseDriver closes its input or after it ended
     /// its side, and for its last words on standard error.
-    std::chrono::milliseconds exitGrace{100};
+    std::chrono::milliseconds exitGrace = portprotocol::kExitGrace;
 };
 
 /// Port reader that asks the port helper over a socket pair that is the helper's standard input
