@@ -6,6 +6,7 @@
 #include "Services.h"
 #include "SimulatedPortReader.h"
 #include "SystemClock.h"
+#include "UserCatalogue.h"
 
 namespace scandeck {
 
@@ -23,6 +24,7 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     services.messages = std::make_shared<QtMessageBoxes>();
     services.clock = std::make_shared<SystemClock>();
     services.executableDir = executableDir;
+    services.userCatalogue = userCatalogueFile();
     services.record = recordFor(options);
     return services;
 }

@@ -86,6 +86,9 @@ struct WindowServices {
     std::shared_ptr<PollRecordWriter> record;
     /// Folder of the running executable, with a trailing separator.
     QString executableDir;
+    /// The user's own catalogue file, read in place of the one in executableDir when it exists;
+    /// empty: only that one.
+    QString userCatalogue;
 };
 
 /// The real services for the editor running from `executableDir` with the command-line

@@ -2,8 +2,11 @@
 #include "ErrorBox.h"
 #include "StartupText.h"
 
-#include <shellapi.h> // after windows.h, whose types it uses
+// shellapi.h uses the types of windows.h.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace scandeck {
 

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -240,16 +241,23 @@ void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
 }
 
 void TZarevoZodeWork::FormCreate() {
-    TestsIni =
-        std::make_unique<TestCatalogue>(filePathText(m_services.executableDir + IniFileName));
+    TestsIni = std::make_unique<TestCatalogue>(filePathText(catalogueFile()));
     m_services.port->OpenDriver();
+}
+
+QString TZarevoZodeWork::catalogueFile() const {
+    // The copy beside the program is root's once installed; a user edits their own.
+    if (!m_services.userCatalogue.isEmpty() && QFileInfo::exists(m_services.userCatalogue)) {
+        return m_services.userCatalogue;
+    }
+    return m_services.executableDir + IniFileName;
 }
 
 void TZarevoZodeWork::watchCatalogue() {
     // Each row asks the catalogue for its colour when it is drawn; a changed file has every row
     // drawn again, so that no rows show old colours beside new ones.
     new CatalogueWatch(
-        m_services.executableDir + IniFileName, [this] { m_model->backgroundsChanged(); }, this);
+        catalogueFile(), [this] { m_model->backgroundsChanged(); }, this);
 }
 
 void TZarevoZodeWork::FormClose() {
