@@ -57,7 +57,7 @@ protected:
         const auto options =
             parseEditorOptions({QStringLiteral("scandeck"), QStringLiteral("--record"), file});
         EXPECT_TRUE(options.ok()) << (options ? std::string() : options.error());
-        return options ? recordFor(*options) : nullptr;
+        return options ? recordFor(*options, QStringLiteral("default-0x170")) : nullptr;
     }
 
     /// Sets the fake drive's registers for the next poll.

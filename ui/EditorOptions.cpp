@@ -7,6 +7,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <functional>
 
@@ -22,6 +23,10 @@ struct OptionEntry {
 
 Status takeChannel(const QString& value, EditorOptions& options) {
     const std::string id = value.toStdString();
+    if (id == "default") {
+        options.defaultChannel = true;
+        return {};
+    }
     if (!isChannelId(id)) {
         return failure("--channel: \"" + escapeControlCharacters(id) +
                        "\" is not a channel ID such as 0000:00:01.1/1 (see "
@@ -36,7 +41,12 @@ Status takeRecord(const QString& value, EditorOptions& options) {
         return failure("--record: the file name is empty");
     }
     // Absolute, so that the messages about the record name the file fully.
-    options.record = QFileInfo(value).absoluteFilePath();
+    const QFileInfo file(value);
+    options.recordFolder =
+        value.endsWith(QLatin1Char('/')) || file.isDir() ||
+        (QDir::separator() != QLatin1Char('/') && value.endsWith(QDir::separator()));
+    options.record = options.recordFolder ? QDir(value).absolutePath() + QLatin1Char('/')
+                                          : file.absoluteFilePath();
     return {};
 }
 
@@ -86,7 +96,8 @@ std::vector<OptionEntry> optionEntries() {
     std::vector<OptionEntry> entries;
     entries.push_back({QCommandLineOption(QStringLiteral("channel"),
                                           QStringLiteral("Watch the channel ID (as scandeck-ports "
-                                                         "--list shows it) in this run."),
+                                                         "--list shows it) in this run; "
+                                                         "\"default\": the channel at 0x170."),
                                           QStringLiteral("ID")),
                        takeChannel});
     entries.push_back(
@@ -94,7 +105,8 @@ std::vector<OptionEntry> optionEntries() {
                             QStringLiteral("While monitoring is on, append a line for every poll "
                                            "to FILE: its local time and the eight register "
                                            "values, as scandeck-tool simulate and scandeck-tool "
-                                           "report read them."),
+                                           "report read them. A folder (DIR/) gets a record "
+                                           "named by the date and the channel."),
                             QStringLiteral("FILE")),
          takeRecord});
     entries.push_back(
@@ -163,7 +175,7 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
             return taken.failure();
         }
     }
-    if (!options.simulate.isEmpty() && !options.channel.empty()) {
+    if (!options.simulate.isEmpty() && (!options.channel.empty() || options.defaultChannel)) {
         return failure("--simulate and --channel exclude each other: the simulated "
                        "drive is on no channel");
     }

@@ -15,9 +15,15 @@ struct EditorOptions {
     /// `--channel ID`: the channel to watch in this run instead of the one kept in the settings;
     /// empty when not given. Always a strict channel ID when set.
     std::string channel;
+    /// `--channel default`: the default channel in this run, whatever the settings keep.
+    bool defaultChannel = false;
     /// `--record FILE`: the file that keeps every poll of this run, made absolute; empty when
-    /// the run is not recorded.
+    /// the run is not recorded. With `--record DIR/` (a name that ends in a separator, or an
+    /// existing folder) the folder, with a trailing separator, in which the record gets a name
+    /// of its own.
     QString record;
+    /// Whether `record` is a folder.
+    bool recordFolder = false;
     /// `--simulate SCENARIO`: the scenario file that the simulated drive plays, made absolute;
     /// empty when a channel is watched.
     QString simulate;

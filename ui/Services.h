@@ -6,6 +6,7 @@
 #include "Result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <memory>
 #include <string>
@@ -70,6 +71,15 @@ public:
     virtual Status chooseChannel(const std::string& id) = 0;
 };
 
+/// Starts another editor, as "Watch in a new window" does.
+class EditorStarter {
+public:
+    virtual ~EditorStarter() = default;
+    /// Starts the editor's program anew with `arguments`, not waiting for it; a Failure when it
+    /// cannot be started.
+    virtual Status startEditor(const QStringList& arguments) = 0;
+};
+
 /// Everything outside the process that the main window touches; tests hand it fakes.
 struct WindowServices {
     std::shared_ptr<PortReader> port;
@@ -89,6 +99,13 @@ struct WindowServices {
     /// The user's own catalogue file, read in place of the one in executableDir when it exists;
     /// empty: only that one.
     QString userCatalogue;
+    /// Folder of the channel locks that keep two editors off one channel; empty: no locks.
+    std::string lockFolder;
+    /// Starts the editors of "Watch in a new window"; none: no new windows.
+    std::shared_ptr<EditorStarter> starter;
+    /// The folder in which the records of new windows go, with a trailing separator; empty
+    /// when this run is not recorded.
+    QString recordFolder;
 };
 
 /// The real services for the editor running from `executableDir` with the command-line

@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "AccessNotice.h"
 #include "CatalogueWatch.h"
+#include "ChannelLock.h"
 #include "ColourErrorGate.h"
 #include "DesignFonts.h"
 #include "ErrorBox.h"
@@ -93,8 +94,10 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     buildLogPageMenu();
     initialiseFields();
     connectHandlers();
+    m_fixedCaption = windowTitle();
     guarded(&TZarevoZodeWork::FormCreate);
     watchCatalogue();
+    setUpChannelCaption();
 }
 
 TZarevoZodeWork::~TZarevoZodeWork() {
@@ -242,7 +245,7 @@ void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
 
 void TZarevoZodeWork::FormCreate() {
     TestsIni = std::make_unique<TestCatalogue>(filePathText(catalogueFile()));
-    m_services.port->OpenDriver();
+    openChannel(true);
 }
 
 QString TZarevoZodeWork::catalogueFile() const {
@@ -265,6 +268,8 @@ void TZarevoZodeWork::FormClose() {
     // port's zeros and record them as the drive's.
     Timer1->stop();
     m_services.port->CloseDriver();
+    // At once, so that a window started for this channel takes it before this one is gone.
+    m_channelLock.reset();
 }
 
 void TZarevoZodeWork::closeEvent(QCloseEvent* event) {
@@ -303,8 +308,13 @@ void TZarevoZodeWork::AddToLog(const QString& message) {
     if (!ui.LoggingEn->isChecked()) {
         return;
     }
-    const std::string line =
-        formatLogLine(logTimeText(m_services.clock->now()).toStdString(), message.toStdString());
+    const std::string time = logTimeText(m_services.clock->now()).toStdString();
+    if (m_namesChannel && ui.ListLog->document()->isEmpty()) {
+        // With several windows each log begins by naming what its window watches.
+        ui.ListLog->appendPlainText(QString::fromStdString(
+            formatLogLine(time, (QStringLiteral("Watching ") + watchedName()).toStdString())));
+    }
+    const std::string line = formatLogLine(time, message.toStdString());
     ui.ListLog->appendPlainText(QString::fromStdString(line));
     QScrollBar& bar = *ui.ListLog->verticalScrollBar();
     bar.setValue(bar.maximum());

@@ -23,6 +23,8 @@ class QTimer;
 namespace scandeck {
 
 class AccessNotice;
+class ChannelLock;
+struct ChannelWatcher;
 
 /// The main window: the script list, the monitoring panel and the event log.
 class TZarevoZodeWork : public QWidget {
@@ -94,6 +96,13 @@ public:
     bool timer1Enabled() const;
     /// Opens the channel menu of the monitoring group at `position` in GroupBox7.
     void GroupBox7ContextPopup(const QPoint& position);
+
+    // Several windows (ZarevoZodeWatch.cpp).
+    /// Starts another editor that watches channel `id` (empty: the default).
+    void WatchInNewWindow(const std::string& id);
+    /// Names the channel after the caption when it is not the default one or when other windows
+    /// watch channels; a lone window on the default channel keeps its caption.
+    void updateChannelCaption();
 
     // Keeping the run (ZarevoZodeRecord.cpp).
     void SaveLogAsClick();
@@ -179,12 +188,39 @@ private:
     QMenu* m_channelMenu = nullptr;
     /// Makes the access notice and the channel menu of the monitoring group.
     void setUpPortAccess();
-    /// Starts port access anew; its next failure is told again.
-    void restartPortAccess();
+    /// Starts port access anew; its next failure is told again. False when another window
+    /// watches the channel, and access stays closed.
+    bool restartPortAccess();
     /// Shows the port reader's access in the window, telling a new failure.
     void showPortAccess();
     /// Watches channel `id` (empty: the default) from now on.
     void chooseChannel(const std::string& id);
+
+    // Several windows (ZarevoZodeWatch.cpp).
+    /// The lock on the channel watched, while this window watches one.
+    std::unique_ptr<ChannelLock> m_channelLock;
+    /// The caption of the form, before a channel is named after it.
+    QString m_fixedCaption;
+    /// Whether the caption and the log name the channel.
+    bool m_namesChannel = false;
+    QTimer* m_captionTimer = nullptr;
+    /// Starts the caption's updates as windows come and go.
+    void setUpChannelCaption();
+    /// Opens port access for the channel chosen, after taking its lock; false when another
+    /// window watches it (said in `tell`'s way: at once, or after the handler when deferred).
+    bool openChannel(bool deferTelling = false);
+    /// Takes the lock of channel `id` into `lock`; false when another window holds it, which is
+    /// then told. Without a lock folder there is nothing to take and it is true.
+    bool claimChannel(const std::string& id, std::unique_ptr<ChannelLock>& lock, bool deferTelling);
+    /// Tells that `watcher` watches channel `id` and that monitoring stays off here.
+    void tellWatchedElsewhere(const std::string& id, const ChannelWatcher& watcher,
+                              bool deferTelling);
+    /// How the caption and the log name what this window watches.
+    QString watchedName() const;
+    /// The channels that other windows watch now.
+    std::vector<ChannelWatcher> othersWatching() const;
+    /// Says in the log and the record that channel `id` is watched from now on.
+    void noteChannelSwitch();
     // Keeping the run (ZarevoZodeRecord.cpp).
     QAction* m_saveLogAs = nullptr;
     /// Folder of the last log saved.
