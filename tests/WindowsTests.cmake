@@ -56,7 +56,7 @@ string(JOIN ":" font_checks
     ScriptListHeaderTest.MeasuresCaptionsInItsOwnFont)
 add_executable(window_tests WindowTestMain.cpp WindowFixture.h MainWindowTest.cpp
     ScriptTableModelTest.cpp ScriptListHeaderTest.cpp WindowHelpersTest.cpp
-    ColourErrorReportTest.cpp)
+    ColourErrorReportTest.cpp AccessInformationTest.cpp)
 target_link_libraries(window_tests PRIVATE scandeck_ui Qt6::Test GTest::gtest GTest::gtest_main
     GTest::gmock)
 scandeck_warnings(window_tests)

@@ -39,6 +39,11 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     /// The standard error box: error icon, the text as given.
     virtual void showError(QWidget* parent, const QString& text) = 0;
+    /// An information box: information icon, an OK button. Shown as a plain message unless a
+    /// kind of boxes draws it otherwise.
+    virtual void showInformation(QWidget* parent, const QString& text) {
+        showMessage(parent, text);
+    }
 };
 
 /// The local time of day.

@@ -45,8 +45,9 @@ void sayBeforeWindow(StartupText kind, const QString& text) {
         boxText = errorBoxText(boxText.mid(boxText.indexOf(QLatin1Char(' ')) + 1));
     }
     const std::wstring wide = boxText.toStdWString();
-    MessageBoxW(nullptr, wide.c_str(), L"scandeck",
-                MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+    const UINT icon =
+        error ? static_cast<UINT>(MB_ICONERROR) : static_cast<UINT>(MB_ICONINFORMATION);
+    MessageBoxW(nullptr, wide.c_str(), L"scandeck", static_cast<UINT>(MB_OK) | icon);
 }
 
 QStringList commandLineArguments(int, const char* const*) {
