@@ -12,6 +12,7 @@
 #include "ListSelectionSync.h"
 #include "LogTimeText.h"
 #include "ScanDeckResources.h"
+#include "ScreenPlacement.h"
 #include "ScriptListLook.h"
 #include "ScriptTableModel.h"
 #include "Translations.h"
@@ -84,6 +85,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     ui.setupUi(this);
     setFixedSize(592, 391);
     move(135, 116);
+    keepInsideScreen(*this);
     setAcceptDrops(true); // a module file dropped on the window is loaded
     applyDesignFonts(*this);
     setUpScriptList();
