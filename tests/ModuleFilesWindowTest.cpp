@@ -2,6 +2,7 @@
 #include "ModuleBuilder.h"
 #include "ModuleFileFixture.h"
 #include "ModuleIo.h"
+#include "UserCatalogue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,6 +143,57 @@ TEST_F(ModuleFilesWindowTest, AModuleNamedOrDroppedLoadsAsFromFileLoadsIt) {
         EXPECT_EQ(seen[i].errors, seen.front().errors);
     }
     EXPECT_EQ(files->openFilters.size(), 2u) << "only From file asks for a name";
+}
+
+// The copy beside an installed program is root's: a user who has a catalogue of their own gets
+// its descriptions.
+TEST_F(ModuleFilesWindowTest, TheUsersOwnCatalogueIsReadInPlaceOfTheProgramsWhenItExists) {
+    writeCatalogue("[SELFSCAN TESTS]\n0010=Beside the program\n");
+    const QString own = dataPath(QStringLiteral("own/DEDIrazud.ini"));
+    services.userCatalogue = own;
+    const QString module = dataFile(QStringLiteral("m.bin"), moduleBytes());
+    loadFile(module);
+    EXPECT_EQ(table().subText(0, 8), "Beside the program") << "the user has none yet";
+
+    ASSERT_TRUE(QDir().mkpath(dataPath(QStringLiteral("own"))));
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SELFSCAN TESTS]\n0010=The user's own\n");
+    file.close();
+    destroyWindow();
+    loadFile(module);
+    EXPECT_EQ(table().subText(0, 8), "The user's own");
+}
+
+TEST(UserCatalogue, LiesInTheXdgConfigurationFolder) {
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const struct {
+        const char* home;
+        const char* config; // nullptr: unset
+        QString file;
+    } cases[] = {
+        {"/home/tech", "/home/tech/conf", QStringLiteral("/home/tech/conf/scandeck/DEDIrazud.ini")},
+        {"/home/tech", nullptr, QStringLiteral("/home/tech/.config/scandeck/DEDIrazud.ini")},
+        {"/home/tech", "relative", QStringLiteral("/home/tech/.config/scandeck/DEDIrazud.ini")},
+        {"", nullptr, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config ? c.config : "(unset)");
+        qputenv("HOME", c.home);
+        if (c.config) {
+            qputenv("XDG_CONFIG_HOME", c.config);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+        EXPECT_EQ(scandeck::userCatalogueFile(), c.file);
+    }
+    qputenv("HOME", home);
+    if (config.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", config);
+    }
 }
 
 // A catalogue saved as "Unicode" names the rows in Cyrillic and colours them, in either byte

@@ -8,6 +8,7 @@
 #include "Services.h"
 #include "SimulatedPortReader.h"
 #include "SystemClock.h"
+#include "UserCatalogue.h"
 
 #include <QFileInfo>
 #include <iostream>
@@ -37,6 +38,7 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     services.onLive = QFileInfo::exists(QString::fromLatin1(kLiveMark));
     services.filesFolder = options.filesFolder;
     services.note = options.note;
+    services.userCatalogue = userCatalogueFile();
     const std::string channel = services.channels ? services.channels->chosenChannel() : "";
     services.record = recordFor(options, recordChannelSlug(channel, !options.simulate.isEmpty()));
     if (!options.record.isEmpty()) {

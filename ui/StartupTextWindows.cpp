@@ -2,8 +2,11 @@
 #include "ErrorBox.h"
 #include "StartupText.h"
 
-#include <shellapi.h> // after windows.h, whose types it uses
+// shellapi.h uses the types of windows.h.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace scandeck {
 
@@ -42,8 +45,9 @@ void sayBeforeWindow(StartupText kind, const QString& text) {
         boxText = errorBoxText(boxText.mid(boxText.indexOf(QLatin1Char(' ')) + 1));
     }
     const std::wstring wide = boxText.toStdWString();
-    MessageBoxW(nullptr, wide.c_str(), L"scandeck",
-                MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+    const UINT icon =
+        error ? static_cast<UINT>(MB_ICONERROR) : static_cast<UINT>(MB_ICONINFORMATION);
+    MessageBoxW(nullptr, wide.c_str(), L"scandeck", static_cast<UINT>(MB_OK) | icon);
 }
 
 QStringList commandLineArguments(int, const char* const*) {

@@ -12,6 +12,7 @@
 #include "ListSelectionSync.h"
 #include "LogTimeText.h"
 #include "ScanDeckResources.h"
+#include "ScreenPlacement.h"
 #include "ScriptListLook.h"
 #include "ScriptTableModel.h"
 #include "TaskFile.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -84,6 +86,7 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     ui.setupUi(this);
     setFixedSize(592, 391);
     move(135, 116);
+    keepInsideScreen(*this);
     setAcceptDrops(true); // a module file dropped on the window is loaded
     applyDesignFonts(*this);
     setUpScriptList();
@@ -248,16 +251,23 @@ void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
 }
 
 void TZarevoZodeWork::FormCreate() {
-    TestsIni =
-        std::make_unique<TestCatalogue>(filePathText(m_services.executableDir + IniFileName));
+    TestsIni = std::make_unique<TestCatalogue>(filePathText(catalogueFile()));
     openChannel(true);
+}
+
+QString TZarevoZodeWork::catalogueFile() const {
+    // The copy beside the program is root's once installed; a user edits their own.
+    if (!m_services.userCatalogue.isEmpty() && QFileInfo::exists(m_services.userCatalogue)) {
+        return m_services.userCatalogue;
+    }
+    return m_services.executableDir + IniFileName;
 }
 
 void TZarevoZodeWork::watchCatalogue() {
     // Each row asks the catalogue for its colour when it is drawn; a changed file has every row
     // drawn again, so that no rows show old colours beside new ones.
     new CatalogueWatch(
-        m_services.executableDir + IniFileName, [this] { m_model->backgroundsChanged(); }, this);
+        catalogueFile(), [this] { m_model->backgroundsChanged(); }, this);
 }
 
 void TZarevoZodeWork::FormClose() {

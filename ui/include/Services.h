@@ -39,6 +39,11 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     /// The standard error box: error icon, the text as given.
     virtual void showError(QWidget* parent, const QString& text) = 0;
+    /// An information box: information icon, an OK button. Shown as a plain message unless a
+    /// kind of boxes draws it otherwise.
+    virtual void showInformation(QWidget* parent, const QString& text) {
+        showMessage(parent, text);
+    }
 };
 
 /// The local time of day.
@@ -104,6 +109,9 @@ struct WindowServices {
     bool onLive = false;
     /// Folder of the running executable, with a trailing separator.
     QString executableDir;
+    /// The user's own catalogue file, read in place of the one in executableDir when it exists;
+    /// empty: only that one.
+    QString userCatalogue;
     /// Folder of the channel locks that keep two editors off one channel; empty: no locks.
     std::string lockFolder;
     /// Starts the editors of "Watch in a new window"; none: no new windows.

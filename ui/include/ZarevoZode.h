@@ -143,6 +143,9 @@ private:
     void connectHandlers();
     /// Has the list drawn anew whenever the catalogue file changes (after FormCreate).
     void watchCatalogue();
+    /// The catalogue read: the user's own when there is one, else IniFileName beside the
+    /// program.
+    QString catalogueFile() const;
 
     /// The list's row colour: the catalogue's colour of the row's ID; a colour that cannot be
     /// read is told in the standard error box once, after the paint that met it.
