@@ -21,7 +21,7 @@ test_packages=(
 windows_packages=(
     "${run_packages[@]}"
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
-    googletest dpkg-dev xvfb xauth xdotool
+    googletest dpkg-dev xvfb xauth xdotool x11-utils
 )
 
 case "${1:-}" in
