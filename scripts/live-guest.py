@@ -4,6 +4,8 @@
   live-guest.py SOCKET screenshot OUT.png   the screen as PNG; prints "WIDTH HEIGHT" and, when the
                                             editor's main window is on it, "window X Y" (its corner)
   live-guest.py SOCKET click X Y W H        a left click at pixel X, Y of a W x H screen (usb-tablet)
+  live-guest.py SOCKET keys KEY...          presses and releases each key in turn (QEMU's key
+                                            names: tab, e, esc, ret, ...)
   live-guest.py SOCKET powerdown            the power button, as a technician would press it
 """
 
@@ -123,6 +125,12 @@ def click(monitor, x, y, width, height):
         time.sleep(0.2)
 
 
+def keys(monitor, names):
+    for name in names:
+        monitor.command("send-key", keys=[{"type": "qcode", "data": name}])
+        time.sleep(0.5)
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
@@ -132,6 +140,8 @@ def main(argv):
         screenshot(monitor, argv[3])
     elif action == "click" and len(argv) == 7:
         click(monitor, *(int(value) for value in argv[3:7]))
+    elif action == "keys" and len(argv) > 3:
+        keys(monitor, argv[3:])
     elif action == "powerdown" and len(argv) == 3:
         monitor.command("system_powerdown")
     else:

@@ -2,7 +2,8 @@
 # Mounts the FAT partition labelled SCANDECK of the disk this system booted from, for the
 # technician's modules, records and logs. Only that disk is looked at: the bench PC's own disks
 # are never mounted. Booted from a CD, or from a stick whose partition is gone, the files go to a
-# folder in memory and are lost at power-off.
+# folder in memory and are lost at power-off; so do they from a write-protected stick. Nothing on
+# the partition runs: it is mounted noexec, nosuid and nodev.
 set -eu
 
 user=technician
@@ -22,19 +23,25 @@ if [ -b "$disk" ]; then
 fi
 
 files=/home/$user/ScanDeck
+if [ -n "$partition" ] && [ "$(blockdev --getro "$partition" 2>/dev/null || echo 1)" != 0 ]; then
+    touch "$run/stick-read-only"
+    partition=""
+fi
 if [ -n "$partition" ]; then
     # A stick pulled without powering off leaves the FAT marked dirty; repair what it can.
     fsck.vfat -a "$partition" >/dev/null 2>&1 || true
     mkdir -p "$stick"
     uid=$(id -u "$user")
     gid=$(id -g "$user")
-    # flush: written data goes to the stick at once, as a stick may be pulled at any time.
-    if mount -t vfat -o "rw,noatime,flush,uid=$uid,gid=$gid,fmask=0133,dmask=0022,utf8,shortname=mixed" \
-        "$partition" "$stick"; then
+    # flush: written data goes to the stick at once, as a stick may be pulled at any time. -w:
+    # never a read-only mount instead, in which every save would fail.
+    options=rw,noexec,nosuid,nodev,noatime,flush,uid=$uid,gid=$gid,fmask=0133,dmask=0022
+    if mount -w -t vfat -o "$options,utf8,shortname=mixed" "$partition" "$stick"; then
         files=$stick
     fi
 fi
 if [ "$files" != "$stick" ]; then
-    install -d -o "$user" -g "$user" "$files"
+    # Made by the technician: root never follows a link in the technician's home.
+    runuser -u "$user" -- mkdir -p "$files"
 fi
 echo "$files" >"$run/files"
