@@ -61,7 +61,10 @@ lines=$(
     echo "kernel: $(uname -r); firmware: $firmware; lockdown: $lockdown"
     echo "booted from: ${medium:-unknown}; files: $files"
     echo "files mount: $(findmnt -n -o FSTYPE,OPTIONS --target "$files" 2>/dev/null || echo unknown)"
+    [ ! -e /run/live/scandeck-ide-medium ] ||
+        echo "started from a CD on an IDE channel: copied into memory, the IDE drivers unloaded"
     echo "IDE drivers: $drivers"
+    cat /run/scandeck-live/settings 2>/dev/null || true
     echo "kernel settings:$settings"
     echo "network interfaces:${interfaces:- none}; up:${up:- none}"
     echo "listening network sockets: $listening"

@@ -16,19 +16,12 @@ if [ -z "$files" ] || [ ! -d "$files" ]; then
     # Made by the technician: root never follows a link that the technician could have left.
     runuser -u "$user" -- mkdir -p "$files"
 fi
-# Where files go, as the technician sees the stick on Windows (the drive labelled SCANDECK), in
-# lines for the closing box; the Log page shows it as one line.
-if [ "$files" = /media/SCANDECK ]; then
-    kept="Modules, records and logs are kept on the stick:
-on Windows, it is the drive labelled SCANDECK."
-elif [ -e "$run/stick-read-only" ]; then
-    kept="The stick is write-protected: modules, records and logs
-of this session are kept in memory only and are lost at power-off."
-else
-    kept="No ScanDeck partition was found on the stick: modules, records
-and logs of this session are kept in memory only and are lost at power-off."
-fi
-kept_line=$(printf '%s\n' "$kept" | tr '\n' ' ' | sed 's/ $//')
+# Where the files go, in the technician's words (scandeck-stick.service tells): one line for the
+# Log page, folded for the closing box.
+kept=$(cat "$run/files-note" 2>/dev/null || true)
+[ -n "$kept" ] ||
+    kept="No ScanDeck stick was found: files are kept in memory only and are lost when the PC is powered off."
+kept_box=$(printf '%s\n' "$kept" | fold -s -w 64 | sed 's/ *$//')
 auth=$run/Xauthority
 runtime=$run/runtime
 
@@ -88,6 +81,13 @@ log_line() {
 as_technician matchbox-window-manager -use_titlebar no -use_cursor yes \
     -kbdconfig /etc/matchbox/kbdconfig -force_dialogs "ScanDeck Live" &
 
+# The editor's sounds play through a sound server of the technician's, on a PC with a sound card
+# that plays; on one without, the editor's beep sounds on the PC speaker.
+if ls /dev/snd/pcmC*p >/dev/null 2>&1; then
+    as_technician pulseaudio --daemonize=no --exit-idle-time=-1 --log-target=stderr \
+        2>"$run/pulseaudio.log" &
+fi
+
 if [ ! -e "$run/boot-logged" ]; then
     /usr/lib/scandeck-live/boot-log.sh || true
     touch "$run/boot-logged"
@@ -116,14 +116,14 @@ while :; do
     status=0
     if $practise; then
         as_technician /opt/scandeck/bin/scandeck --files "$files" \
-            --note "Practice: a simulated drive plays a self-scan that ends with an error. $kept_line" \
+            --note "Practice: a simulated drive plays a self-scan that ends with an error. $kept" \
             --simulate "$scenario" 2>"$run/editor.err" || status=$?
     else
         # Every start records its polls while monitoring is on; a start without monitoring
         # leaves no file. FAT has no colon in names.
         as_technician mkdir -p "$files/records" || true
         record="$files/records/$(date '+%Y-%m-%d_%H-%M-%S').txt"
-        as_technician /opt/scandeck/bin/scandeck --files "$files" --note "$kept_line" \
+        as_technician /opt/scandeck/bin/scandeck --files "$files" --note "$kept" \
             --record "$record" 2>"$run/editor.err" || status=$?
     fi
     end_with_server
@@ -143,7 +143,7 @@ while :; do
         -default "Start ScanDeck again" \
         "ScanDeck has closed.
 
-$kept" || answer=$?
+$kept_box" || answer=$?
     end_with_server
     case $answer in
     0) practise=false ;;
