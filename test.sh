@@ -1,7 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the dev and asan presets and runs every test.
+# Installs what is missing, builds the dev and asan presets and runs every test: the whole run
+# that CI makes.
+#
+#   ./test.sh            everything
+#   ./test.sh --quick    the inner loop: builds dev, runs its CTest tests and lints the files
+#                        changed since the branch left main (scripts/lint.sh --changed)
+#
+#   SCANDECK_JOBS        parallel build and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+quick=no
+case "${1:-}" in
+"") ;;
+--quick) quick=yes ;;
+*)
+    echo "usage: $0 [--quick]" >&2
+    exit 2
+    ;;
+esac
 
 ./scripts/install-deps.sh test
 
@@ -9,7 +26,20 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="abort_on_error=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-jobs=$(nproc)
+jobs=${SCANDECK_JOBS:-$(nproc)}
+
+if [[ $quick == yes ]]; then
+    started=$SECONDS
+    echo "== dev: configure and build"
+    cmake --preset dev >/dev/null
+    cmake --build --preset dev -j "$jobs"
+    echo "== dev: tests"
+    ./scripts/watch-helper.sh ctest --preset dev -j "$jobs" --timeout 300
+    echo "== code gates over what changed since main"
+    ./scripts/lint.sh --changed main build/dev
+    echo "== quick run passed in $((SECONDS - started)) s"
+    exit 0
+fi
 
 for preset in dev asan; do
     echo "== $preset: configure and build"
@@ -56,11 +86,15 @@ else
     ./scripts/package-test.sh
 fi
 
+echo "== two builds of one commit: the same programs and the same package"
+./scripts/reproducible-test.sh
+
 echo "== ScanDeck Live: the image, booted in QEMU on legacy BIOS and on UEFI with Secure Boot"
 # live-build needs root; the downloads and the last image are kept in /var/cache/scandeck-live.
 # The image's helper runs only in the guests: the boots are watched like the other QEMU tests.
 live_as_root=()
 [[ $(id -u) -eq 0 ]] || live_as_root=(sudo)
+"${live_as_root[@]}" ./scripts/live-cache-test.sh
 live_iso=$("${live_as_root[@]}" ./scripts/live-image.sh | tail -n 1)
 ./scripts/watch-helper.sh ./scripts/live-image-test.sh "$live_iso"
 
@@ -75,7 +109,9 @@ fi
 grep '^Qt for Windows' "$qt_log" || true
 trap - EXIT
 rm -f "$qt_log"
+./scripts/windows-cache-test.sh
 ./scripts/windows-build.sh >/dev/null
+./scripts/reproducible-test.sh --installer build/windows
 ./scripts/windows-test.sh build/windows build/dev/bin
 xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-editor-test.sh build/windows build/dev/bin
 xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-install-test.sh

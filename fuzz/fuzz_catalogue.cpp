@@ -7,6 +7,7 @@
 #include "TestCatalogue.h"
 #include "TextEncoding.h"
 #include "Utf16File.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "RunReport.h"
 #include "RunReportText.h"
 #include "RunTimeline.h"
-#include "TextEncoding.h"
+#include "Utf8.h"
 
 #include <cstddef>
 #include <cstdint>

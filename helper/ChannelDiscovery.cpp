@@ -4,6 +4,7 @@
 #include "ControllerLayout.h"
 #include "EscapedText.h"
 #include "PciFunctionFiles.h"
+#include "TaskFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,14 +13,15 @@
 namespace scandeck {
 namespace {
 
-constexpr std::uint16_t kDefaultCommandBlock = 0x170;
+constexpr std::uint16_t kDefaultCommandBlock = taskfile::kSecondaryBase;
 constexpr std::uint64_t kCommandBlockPorts = 8;
 constexpr std::uint64_t kHighestPort = 0xffff;
 // libata sets this bit in the control block's address to reach device control / alt status.
 constexpr std::uint64_t kControlPortBit = 0x2;
 
 // pata_legacy probes these command blocks, with no PCI function to show for it.
-constexpr std::uint16_t kLegacyCommandBlocks[] = {0x1f0, 0x170, 0x1e8, 0x168, 0x1e0, 0x160};
+constexpr std::uint16_t kLegacyCommandBlocks[] = {0x1f0, kDefaultCommandBlock, 0x1e8, 0x168, 0x1e0,
+                                                  0x160};
 // The drivers that may take the legacy ports without a PCI function to show for it: ISA and
 // ISA PnP, PC Card and platform IDE, and the old IDE layer's generic driver. Each holds them
 // while its module is loaded (or built in with parameters) or one of its platform devices

@@ -7,10 +7,6 @@
 
 namespace scandeck {
 
-/// How long after a check began the helper may still read a register on it. The request loop
-/// reads only on a check less than a second old; the rest is room for the read and its answer.
-inline constexpr std::chrono::seconds kCheckLife{2};
-
 /// A one-shot timer of the process that delivers SIGKILL at a moment of the steady clock. No
 /// handler, mask or stop can hold that signal off: it ends a stopped process too.
 class KillTimer {

@@ -18,7 +18,7 @@
 #include "PortServe.h"
 #include "Privileges.h"
 #include "ProcessGuard.h"
-#include "ReasonLine.h"
+#include "ProtocolLine.h"
 #include "ResourceFilePorts.h"
 
 #include <cstring>
@@ -37,7 +37,7 @@ bool writeLine(int fd, const std::string& line) {
 }
 
 int refuse(const std::string& reason) {
-    writeLine(STDOUT_FILENO, std::string(kRefusalPrefix) + scandeck::reasonLine(reason));
+    writeLine(STDOUT_FILENO, scandeck::refusalLine(reason));
     return kExitRefused;
 }
 
@@ -109,7 +109,7 @@ int serve(scandeck::LiveSystem& system, const std::string& id) {
     // passed check arms a SIGKILL for the end of its life: a read comes soon after a check that
     // passed, or never.
     recheck.passed = [&killTimer](std::chrono::steady_clock::time_point start) {
-        return killTimer.armAt(start + scandeck::kCheckLife);
+        return killTimer.armAt(start + kKillAfterCheck);
     };
     const scandeck::ServeOutcome outcome =
         scandeck::servePortRequests(STDIN_FILENO, STDOUT_FILENO, *source, recheck);

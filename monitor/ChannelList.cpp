@@ -3,6 +3,7 @@
 #include "ChannelId.h"
 #include "HelperProcess.h"
 #include "HexDigits.h"
+#include "PortProtocol.h"
 
 #include <climits>
 #include <sys/wait.h>
@@ -14,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 // All the list of any machine fits in a few kilobytes; more is not a list.
 constexpr std::size_t kLongestList = std::size_t{64} * 1024;
-constexpr std::size_t kLongestErrorText = 4096;
+using portprotocol::kLongestErrorText;
 
 // Takes `count` lower-case hexadecimal digits off the front of `text`.
 bool takeHex(std::string_view& text, std::size_t count, unsigned& value) {

@@ -192,7 +192,7 @@ Result<std::vector<PolledLine>> parsePollLines(std::string_view text) {
         pos = end + 1;
         Result<std::optional<LineColumns>> header = headerColumns(line);
         if (!header) {
-            return failure("line " + std::to_string(lineNumber) + ": " + header.error());
+            return header.failure().withContext("line " + std::to_string(lineNumber) + ": ");
         }
         if (header->has_value()) {
             columns = *std::move(header).value();

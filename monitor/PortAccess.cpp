@@ -60,17 +60,20 @@ std::string accessOffAdvice(AccessOffCause cause) {
 }
 
 std::string accessOffMessage(const PortAccessStatus& status) {
+    return accessOffMessage(status, accessOffAdvice(status.cause));
+}
+
+std::string accessOffMessage(const PortAccessStatus& status, const std::string& advice) {
     if (status.cause == AccessOffCause::Unsupported) {
         // Information, not an error: nothing on this system can turn access on.
         return "The registers of this PC's drives cannot be read from Windows: " +
-               status.reason + ".\n\n" + accessOffAdvice(status.cause);
+               status.reason + ".\n\n" + advice;
     }
     std::string message = accessOffLine(status.reason);
     if (!endsSentence(message)) {
         message += '.';
     }
-    return message + "\n\nUntil it is on, every register shows 00.\n\n" +
-           accessOffAdvice(status.cause);
+    return message + "\n\nUntil it is on, every register shows 00.\n\n" + advice;
 }
 
 } // namespace scandeck

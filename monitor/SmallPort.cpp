@@ -1,9 +1,9 @@
 #include "SmallPort.h"
 
 #include "ByteOrder.h"
-#include "EscapedText.h"
 #include "HelperProcess.h"
 #include "PortProtocol.h"
+#include "ProtocolLine.h"
 #include "TaskFile.h"
 
 #include <cerrno>
@@ -20,9 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kLongestFirstLine = 512;
-// The helper's last words are one line; what comes before them is not kept.
-constexpr std::size_t kLongestErrorText = 4096;
+using portprotocol::kLongestErrorText;
+using portprotocol::kLongestFirstLine;
 
 enum class ReadResult { Complete, Ended, TimedOut, Failed };
 
@@ -303,7 +302,7 @@ void TSmallPort::fail(AccessOffCause cause, const std::string& reason, bool help
     m_errors.reset();
     m_state = State::Failed;
     m_cause = cause;
-    m_reason = escapeControlCharactersOf(full, Backslashes::Keep);
+    m_reason = shownHelperText(full);
     std::cerr << "scandeck: port access is off: " << m_reason << '\n';
 }
 

@@ -1,5 +1,7 @@
 #include "BoundedWrite.h"
 
+#include "PortProtocol.h"
+
 #include <cerrno>
 
 namespace scandeck {
@@ -12,7 +14,7 @@ constexpr int kDontWait = MSG_DONTWAIT | MSG_NOSIGNAL;
 bool roomSoon(int fd, const OutputCalls& calls) {
     for (;;) {
         pollfd room{fd, POLLOUT, 0};
-        const int ready = calls.poll(&room, 1, kWriteWaitMs);
+        const int ready = calls.poll(&room, 1, static_cast<int>(portprotocol::kWriteWait.count()));
         if (ready < 0 && errno == EINTR) {
             continue;
         }

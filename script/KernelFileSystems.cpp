@@ -1,12 +1,15 @@
 #include "KernelFileSystems.h"
 
+#include <cstdint>
 #include <linux/magic.h>
 
 namespace scandeck {
 namespace {
 
+// The magic numbers are 32-bit; statfs's f_type is a signed int on 32-bit PCs, where those at
+// or above 0x80000000 (securityfs, efivarfs ...) read back negative.
 struct KernelFileSystem {
-    decltype(statfs::f_type) magic;
+    std::uint32_t magic;
     const char* name;
 };
 
@@ -22,7 +25,7 @@ constexpr KernelFileSystem kKernelFileSystems[] = {
 
 const char* kernelFileSystemName(const struct statfs& info) {
     for (const KernelFileSystem& fs : kKernelFileSystems) {
-        if (info.f_type == fs.magic) {
+        if (static_cast<std::uint32_t>(info.f_type) == fs.magic) {
             return fs.name;
         }
     }

@@ -32,11 +32,11 @@
 #  q35: a `q35` machine, whose AHCI controller `--list` shows as unsupported.
 # SCANDECK_GUESTS="stopped q35" boots only those. Every case that cannot run fails the script.
 set -euo pipefail
-
-fail() {
-    echo "emulated-ata-test: FAIL: $*" >&2
-    exit 1
-}
+scripts=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib/common.sh
+source "$scripts/lib/common.sh"
+# shellcheck source=lib/qemu.sh
+source "$scripts/lib/qemu.sh"
 
 [[ $# -eq 1 ]] || fail "usage: $0 BIN_DIR"
 bin_dir=$(cd "$1" && pwd) || fail "no folder $1"
@@ -50,12 +50,8 @@ done
 [[ -f "$bin_dir/DEDIrazud.ini" ]] || fail "$bin_dir/DEDIrazud.ini is missing; build first"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/scandeck-emulated-ata.XXXXXX")
-qemu_pid=""
 cleanup() {
-    if [[ -n "$qemu_pid" ]] && kill -0 "$qemu_pid" 2>/dev/null; then
-        kill "$qemu_pid" 2>/dev/null || true
-        wait "$qemu_pid" 2>/dev/null || true
-    fi
+    qemu_stop
     rm -rf "$work"
 }
 started=$SECONDS
@@ -63,21 +59,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # --- what the test needs from Debian
-needed=(qemu-system-x86 busybox-static cpio)
-missing=()
-for package in "${needed[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    echo "emulated-ata-test: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
-        fail "cannot install ${missing[*]}"
-fi
+"$scripts/install-deps.sh" emulated
 command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 is not installed"
 [[ -x /bin/busybox ]] || fail "busybox is not installed"
 
@@ -88,22 +70,20 @@ kernel_package=$(apt-cache depends linux-image-amd64 2>/dev/null |
 (cd "$work" && apt-get download -qq "$kernel_package" 2>/dev/null) ||
     fail "cannot download $kernel_package"
 dpkg -x "$work"/"$kernel_package"_*.deb "$work/kernel"
-vmlinuz=$(ls "$work"/kernel/boot/vmlinuz-* 2>/dev/null | head -n 1)
+vmlinuz=$(find "$work/kernel/boot" -name 'vmlinuz-*' | sort | head -n 1)
 [[ -n "$vmlinuz" ]] || fail "$kernel_package holds no vmlinuz"
-modules_dir=$(ls -d "$work"/kernel/lib/modules/* | head -n 1)
+modules_dir=$(find "$work/kernel/lib/modules" -mindepth 1 -maxdepth 1 | sort | head -n 1)
 
-# --- the initramfs: busybox, our programs with their shared libraries, four modules
+# --- the initramfs: busybox, our programs with their shared libraries, four modules, and the
+# guest's own scripts (scripts/emulated-guest: its init and two to load and unload ata_piix)
 root="$work/root"
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,opt,modules}
 cp /bin/busybox "$root/bin/busybox"
 for program in "$helper" "$probe" "$nofile"; do
-    cp "$program" "$root/bin/"
-    # ldd only lists the libraries; it does not run the program.
-    for library in $(ldd "$program" | awk '/=> \// { print $3 } /^\t\// { print $1 }'); do
-        mkdir -p "$root$(dirname "$library")"
-        cp -L "$library" "$root$library"
-    done
+    copy_program "$program" /bin "$root"
 done
+cp "$scripts/emulated-guest/init" "$root/init"
+cp "$scripts/emulated-guest/load-ata-piix" "$scripts/emulated-guest/free-ata-piix" "$root/bin/"
 # libata needs the SCSI core; the order is that of their dependencies.
 for module in drivers/scsi/scsi_common drivers/scsi/scsi_mod drivers/ata/libata \
     drivers/ata/ata_piix; do
@@ -112,162 +92,6 @@ for module in drivers/scsi/scsi_common drivers/scsi/scsi_mod drivers/ata/libata 
     cp "$file" "$root/modules/"
 done
 
-cat >"$root/bin/load-ata-piix" <<'GUEST'
-#!/bin/busybox sh
-# Loads ata_piix (and what it needs, where not loaded yet) and waits until it drives the PIIX
-# IDE function.
-for module in scsi_common scsi_mod libata ata_piix; do
-    [ -d "/sys/module/$module" ] && continue
-    insmod "/modules/$module.ko" || { echo "insmod $module failed"; exit 1; }
-done
-for i in 1 2 3 4 5 6 7 8 9 10; do
-    [ -e /sys/bus/pci/devices/0000:00:01.1/driver ] && exit 0
-    sleep 1
-done
-echo "ata_piix did not bind to 0000:00:01.1"
-exit 1
-GUEST
-chmod +x "$root/bin/load-ata-piix"
-
-cat >"$root/bin/free-ata-piix" <<'GUEST'
-#!/bin/busybox sh
-# Unloads ata_piix, if it is there, and waits until the PIIX IDE function has no driver.
-if [ -d /sys/module/ata_piix ]; then
-    rmmod ata_piix || { echo "rmmod ata_piix failed"; exit 1; }
-fi
-for i in 1 2 3 4 5 6 7 8 9 10; do
-    [ -e /sys/bus/pci/devices/0000:00:01.1/driver ] || exit 0
-    sleep 1
-done
-echo "0000:00:01.1 still has a driver"
-exit 1
-GUEST
-chmod +x "$root/bin/free-ata-piix"
-
-cat >"$root/init" <<'GUEST'
-#!/bin/busybox sh
-/bin/busybox --install -s /bin
-mount -t proc proc /proc
-mount -t sysfs sysfs /sys
-mount -t devtmpfs devtmpfs /dev
-mount -t securityfs securityfs /sys/kernel/security
-boot=$(sed -n 's/.*scandeck\.boot=\([a-z0-9]*\).*/\1/p' /proc/cmdline)
-stopped_rounds=$(sed -n 's/.*scandeck\.rounds=\([0-9]*\).*/\1/p' /proc/cmdline)
-stopped_seconds=$(sed -n 's/.*scandeck\.stop=\([0-9]*\).*/\1/p' /proc/cmdline)
-echo "SCANDECK-GUEST up: $boot"
-for device in /sys/bus/pci/devices/*; do
-    driver=$(readlink "$device/driver" 2>/dev/null)
-    echo "pci $(basename "$device") class $(cat "$device/class") driver ${driver##*/}"
-done
-
-# The helper as installed: a copy with the package's file capabilities, on a tmpfs (which
-# keeps them), that an ordinary user runs.
-mount -t tmpfs tmpfs /opt
-cp /bin/scandeck-ports /opt/scandeck-ports
-chmod 0755 /opt/scandeck-ports
-/bin/scandeck-portprobe grant /opt/scandeck-ports && echo "capped helper ready"
-capped=/opt/scandeck-ports
-probe=/bin/scandeck-portprobe
-root_helper=/bin/scandeck-ports
-
-case "$boot" in
-main)
-    echo "== channels free"
-    $probe list list-free "0000:00:01.1/1 0x170 0x376 free" $root_helper
-    $probe --as-user protocol $capped
-    $probe reader $root_helper
-    $probe --as-user poll channel0 ports $capped --channel 0000:00:01.1/0
-    # No room for the signal of the timer that ends a helper held up past its check.
-    $probe --as-user refused no-kill-timer "cannot create the timer" \
-        /bin/scandeck-nofile --signals 0 $capped
-    echo "== ata_piix comes while a helper serves"
-    $probe --as-user recheck /bin/load-ata-piix $capped
-    echo "== channels driven by ata_piix"
-    $probe list list-driven "0000:00:01.1/1 0x170 0x376 driven ata_piix" $root_helper
-    $probe --as-user refused driver "driven by kernel driver ata_piix" $capped
-    $probe --as-user refused channel0-driven "driven by kernel driver ata_piix" \
-        $capped --channel 0000:00:01.1/0
-    for limit in 4 5 6 8; do
-        $probe --as-user refused "nofile-$limit" "" /bin/scandeck-nofile $limit $capped
-    done
-    ;;
-stopped)
-    echo "== a helper stopped between its check and its read"
-    echo "clock source: $(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
-    echo "cpus: $(grep -c ^processor /proc/cpuinfo)"
-    $probe --as-user stopped "$stopped_rounds" "$stopped_seconds" /bin/load-ata-piix \
-        /bin/free-ata-piix $capped
-    ;;
-editor)
-    echo "== the editor, the helper and the kernel"
-    cp /bin/scandeck-editor-run /bin/DEDIrazud.ini /opt/
-    home=/tmp/tech
-    mkdir -p $home/runtime
-    chown -R 1000:1000 $home
-    chmod 0700 $home/runtime
-    record=$home/run.txt
-    log=$home/log.txt
-    HOME=$home XDG_RUNTIME_DIR=$home/runtime QT_QPA_PLATFORM=offscreen \
-        $probe --as-user exec /opt/scandeck-editor-run $log 300 --record $record \
-        >/tmp/editor.out 2>&1 &
-    editor=$!
-    # A count of 0 even while there is no record yet.
-    polls() { cat $record 2>/dev/null | grep -c '^[0-9]'; }
-    waited=0
-    while [ "$(polls)" -lt 3 ] && [ $waited -lt 200 ] && kill -0 $editor 2>/dev/null; do
-        sleep 1
-        waited=$((waited + 1))
-    done
-    echo "polls before ata_piix: $(polls), after ${waited} s"
-    /bin/load-ata-piix
-    wait $editor
-    code=$?
-    sed 's/^/record: /' $record
-    sed 's/^/log: /' $log
-    sed 's/^/editor: /' /tmp/editor.out
-    echo "editor exit: $code"
-    fifty=$(awk '!/^#/ && $2 == "50"' $record | wc -l)
-    other=$(awk '!/^#/ && $2 != "50"' $record | wc -l)
-    # The note names the driver, and no poll follows it.
-    note=$(awk '/^# .*Port access is off: .*driven by kernel driver ata_piix/ { n = NR }
-        !/^#/ && n { late = 1 } END { print (n && !late) ? "yes" : "no" }' $record)
-    if [ "$code" = 0 ] && [ "$fifty" -ge 3 ] && [ "$other" = 0 ] && [ "$note" = yes ] &&
-        grep -q 'Port access is off: .*driven by kernel driver ata_piix' $log; then
-        echo "SCANDECK-VERDICT editor PASS"
-    else
-        echo "fault: $fifty polls with Status 50, $other others, note after them: $note"
-        echo "SCANDECK-VERDICT editor FAIL"
-    fi
-    ;;
-lockdown)
-    echo "== kernel locked down"
-    lockdown=$(cat /sys/kernel/security/lockdown)
-    echo "lockdown: $lockdown"
-    case "$lockdown" in
-    *"[integrity]"*) echo "SCANDECK-VERDICT lockdown-on PASS" ;;
-    *) echo "SCANDECK-VERDICT lockdown-on FAIL" ;;
-    esac
-    $probe --as-user poll lockdown resource $capped
-    $probe poll lockdown-root resource $root_helper --channel 0000:00:01.1/1
-    ;;
-q35)
-    echo "== an AHCI controller"
-    list=$($root_helper --list </dev/null)
-    code=$?
-    echo "$list" | sed 's/^/list: /'
-    echo "exit: $code"
-    if [ "$code" = 0 ] &&
-        echo "$list" | grep -q '^0000:00:1f\.2/[0-9] 0x[0-9a-f]* 0x[0-9a-f]* unsupported .*AHCI'; then
-        echo "SCANDECK-VERDICT ahci PASS"
-    else
-        echo "SCANDECK-VERDICT ahci FAIL"
-    fi
-    ;;
-esac
-echo "SCANDECK-GUEST done"
-poweroff -f
-GUEST
-chmod +x "$root/init"
 (cd "$root" && find . | cpio -o -H newc --quiet) | gzip -1 >"$work/initrd.gz"
 
 # The editor boot's initramfs has a second part: the window's program, its Qt libraries, the
@@ -285,23 +109,11 @@ cp "$qt_plugins/platforms/libqoffscreen.so" "$editor_root$qt_plugins/platforms/"
 cp -rL /etc/fonts "$editor_root/etc/"
 cp -r "$fonts" "$editor_root$(dirname "$fonts")/"
 for program in "$editor" "$qt_plugins/platforms/libqoffscreen.so"; do
-    for library in $(ldd "$program" | awk '/=> \// { print $3 } /^\t\// { print $1 }'); do
-        [[ -e "$root$library" ]] && continue
-        mkdir -p "$editor_root$(dirname "$library")"
-        cp -L "$library" "$editor_root$library"
-    done
+    copy_libraries "$program" "$editor_root" "$root"
 done
 (cd "$editor_root" && find . | cpio -o -H newc --quiet) | gzip -1 >"$work/editor.gz"
 cat "$work/initrd.gz" "$work/editor.gz" >"$work/initrd-editor.gz"
 truncate -s 16M "$work/primary.img" "$work/secondary.img"
-
-show_console() {
-    echo "---- guest console ($1)"
-    tr -d '\r' <"$work/$1.console" 2>/dev/null || true
-    echo "---- qemu"
-    cat "$work/$1.qemu" 2>/dev/null || true
-    echo "----"
-}
 
 # Boots one guest under software emulation (KVM is not always there, and nested KVM can hang)
 # and checks its verdicts. usage: boot NAME MACHINE SECONDS "EXTRA KERNEL ARGS" "VERDICTS" DRIVE...
@@ -316,24 +128,28 @@ boot() {
     for image in "$@"; do
         drives+=(-drive "$image")
     done
-    timeout "$seconds" qemu-system-x86_64 -machine "$machine" -accel tcg -m "${guest_memory:-256}" \
-        -smp "${guest_cpus:-1}" \
+    qemu_start "$work/$name" timeout "$seconds" qemu-system-x86_64 -machine "$machine" -accel tcg \
+        -m "${guest_memory:-256}" -smp "${guest_cpus:-1}" \
         -kernel "$vmlinuz" -initrd "$work/${guest_initrd:-initrd.gz}" \
         -append "console=ttyS0 panic=-1 loglevel=3 scandeck.boot=$name $append" \
         "${drives[@]}" \
-        -nic none -display none -monitor none -serial file:"$console" -no-reboot \
-        </dev/null >"$work/$name.qemu" 2>&1 &
-    qemu_pid=$!
+        -nic none -display none -monitor none -serial file:"$console" -no-reboot
     local qemu_status=0
-    wait "$qemu_pid" || qemu_status=$?
-    qemu_pid=""
+    qemu_wait || qemu_status=$?
     if [[ $qemu_status -eq 124 ]]; then
-        show_console "$name"
+        show_console "$work/$name"
         fail "the $name guest did not finish within $seconds s"
     fi
     grep -q "SCANDECK-GUEST done" "$console" 2>/dev/null ||
-        { show_console "$name"; fail "the $name guest did not run all cases (qemu exit $qemu_status)"; }
-    local case_failed=0
+        { show_console "$work/$name"; fail "the $name guest did not run all cases (qemu exit $qemu_status)"; }
+    local case_failed=0 unlisted
+    # Any case that fails fails the boot, also one missing from the list above.
+    unlisted=$(tr -d '\r' <"$console" | sed -n 's/^SCANDECK-VERDICT \(.*\) FAIL$/\1/p' |
+        while read -r verdict; do [[ " $verdicts " == *[[:space:]]"$verdict"[[:space:]]* ]] || echo "$verdict"; done)
+    for verdict in $unlisted; do
+        echo "emulated-ata-test: $name: $verdict FAIL"
+        case_failed=1
+    done
     for verdict in $verdicts; do
         if grep -q "SCANDECK-VERDICT $verdict PASS" "$console"; then
             echo "emulated-ata-test: $name: $verdict PASS"
@@ -343,7 +159,7 @@ boot() {
         fi
     done
     if [[ $case_failed -ne 0 ]]; then
-        show_console "$name"
+        show_console "$work/$name"
         failed=1
     else
         sed -n '/SCANDECK-GUEST up/,/SCANDECK-GUEST done/p' "$console" | tr -d '\r' |

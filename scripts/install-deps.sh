@@ -1,51 +1,60 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for a purpose: "run" (build and start the editor),
-# "test" (everything ./test.sh needs) or "windows" (the Windows build and its tests under Wine).
-# Does nothing when all of them are there.
+# Installs the Debian packages that are missing for a purpose, and does nothing when all of them
+# are there (through sudo when not run as root; it waits for another apt or dpkg to finish):
+#
+#   scripts/install-deps.sh PURPOSE...
+#
+#   run        build and start the editor
+#   lint       the code gates of scripts/lint.sh
+#   emulated   the port helper's test against emulated IDE drives (scripts/emulated-ata-test.sh)
+#   test       everything ./test.sh needs but the purposes below
+#   windows    the Windows build and its tests under Wine
+#   live       building ScanDeck Live (scripts/live-image.sh)
+#   live-test  booting ScanDeck Live in QEMU (scripts/live-image-test.sh)
 set -euo pipefail
+# shellcheck source=lib/common.sh
+source "$(dirname "$0")/lib/common.sh"
 
 run_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-multimedia-dev libgl-dev libxkbcommon-dev
     libcap-dev libcap2-bin fonts-liberation
 )
+lint_packages=(clang-format clang-tidy shellcheck python3)
+emulated_packages=(qemu-system-x86 busybox-static cpio)
 test_packages=(
-    "${run_packages[@]}"
+    "${run_packages[@]}" "${lint_packages[@]}" "${emulated_packages[@]}"
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev clang-format clang-tidy
+    clang-14 libclang-rt-14-dev
     xvfb xauth
-    qemu-system-x86 busybox-static cpio
-    dpkg-dev fakeroot file strace
+    dpkg-dev fakeroot file strace desktop-file-utils
 )
 # Qt's source comes through apt-get source, which unpacks with dpkg-source (dpkg-dev).
 windows_packages=(
     "${run_packages[@]}"
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
     googletest dpkg-dev xvfb xauth xdotool x11-utils
+    # The install test reads the programs' resources and the Start menu's shortcuts.
+    icoutils liblnk-utils
 )
+live_packages=(live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools)
+live_test_packages=(qemu-system-x86 ovmf mtools dosfstools xorriso python3)
 
-case "${1:-}" in
-run) wanted=("${run_packages[@]}") ;;
-test) wanted=("${test_packages[@]}") ;;
-windows) wanted=("${windows_packages[@]}") ;;
-*)
-    echo "usage: $0 run|test|windows" >&2
-    exit 2
-    ;;
-esac
-
-missing=()
-for package in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+[[ $# -ge 1 ]] || { echo "usage: $0 run|lint|emulated|test|windows|live|live-test..." >&2; exit 2; }
+wanted=()
+for purpose in "$@"; do
+    case "$purpose" in
+    run) wanted+=("${run_packages[@]}") ;;
+    lint) wanted+=("${lint_packages[@]}") ;;
+    emulated) wanted+=("${emulated_packages[@]}") ;;
+    test) wanted+=("${test_packages[@]}") ;;
+    windows) wanted+=("${windows_packages[@]}") ;;
+    live) wanted+=("${live_packages[@]}") ;;
+    live-test) wanted+=("${live_test_packages[@]}") ;;
+    *)
+        echo "usage: $0 run|lint|emulated|test|windows|live|live-test..." >&2
+        exit 2
+        ;;
+    esac
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installing missing Debian packages: ${missing[*]}"
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo_cmd=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_packages "${wanted[@]}"

@@ -5,6 +5,10 @@
                                             editor's main window is on it, "window X Y" (its corner)
   live-guest.py SOCKET click X Y W H        a left click at pixel X, Y of a W x H screen (usb-tablet)
   live-guest.py SOCKET powerdown            the power button, as a technician would press it
+  live-guest.py SOCKET key NAME...          a press of each key in turn (QEMU's names: ret, esc,
+                                            tab, a ...)
+  live-guest.py centre CONTROL              the centre "X Y" of a control of the main window, in
+                                            the window, by its object name in ui/ZarevoZode.ui
 """
 
 import json
@@ -14,10 +18,41 @@ import struct
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 import zlib
 
-# The main window: a fixed 592 x 391 form whose background is the style's window colour.
-WINDOW_SIZE = (592, 391)
+# The main window's form, whose fixed layout tells the window's size and where its controls are.
+FORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui", "ZarevoZode.ui")
+
+
+def form_geometries():
+    """Each widget of the form by object name: (x, y, width, height) in the window."""
+    top = ElementTree.parse(FORM).getroot().find("widget")
+    geometries = {}
+
+    def rect(widget):
+        found = widget.find("property[@name='geometry']/rect")
+        if found is None:
+            return None
+        return tuple(int(found.find(field).text) for field in ("x", "y", "width", "height"))
+
+    def walk(widget, origin_x, origin_y):
+        for child in widget.findall("widget"):
+            place = rect(child)
+            if place is None:  # a page of a tab widget: at its parent's corner
+                walk(child, origin_x, origin_y)
+                continue
+            x, y = origin_x + place[0], origin_y + place[1]
+            geometries[child.get("name")] = (x, y, place[2], place[3])
+            walk(child, x, y)
+
+    walk(top, 0, 0)
+    geometries[top.get("name")] = (0, 0) + rect(top)[2:]
+    return geometries
+
+
+# The main window: a fixed form whose background is the style's window colour.
+WINDOW_SIZE = form_geometries()["TZarevoZodeWork"][2:]
 WINDOW_COLOUR = (0xEF, 0xEF, 0xEF)
 # usb-tablet coordinates run from 0 to 0x7FFF across the screen.
 TABLET_MAX = 0x7FFF
@@ -123,7 +158,20 @@ def click(monitor, x, y, width, height):
         time.sleep(0.2)
 
 
+def keys(monitor, names):
+    for name in names:
+        monitor.command("send-key", keys=[{"type": "qcode", "data": name}])
+        time.sleep(0.5)
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "centre":
+        geometries = form_geometries()
+        if argv[2] not in geometries:
+            sys.exit(f"{FORM} has no control {argv[2]}")
+        x, y, width, height = geometries[argv[2]]
+        print(x + width // 2, y + height // 2)
+        return
     if len(argv) < 3:
         sys.exit(__doc__)
     monitor = Monitor(argv[1])
@@ -134,6 +182,8 @@ def main(argv):
         click(monitor, *(int(value) for value in argv[3:7]))
     elif action == "powerdown" and len(argv) == 3:
         monitor.command("system_powerdown")
+    elif action == "key" and len(argv) >= 4:
+        keys(monitor, argv[3:])
     else:
         sys.exit(__doc__)
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds ScanDeck for 64-bit Windows in build/windows: installs what is missing from Debian,
 # builds Qt's base module and GoogleTest for Windows once into a cache folder outside the tree
-# (scripts/windows-qt.sh), then the editor, the tool, the sound module, the tests and the
-# installer build/windows/ScanDeck-Setup-VERSION.exe, whose path it prints last.
+# (scripts/windows-qt.sh, scripts/windows-gtest.sh), then the editor, the tool, the sound
+# module, the tests and the installer build/windows/ScanDeck-Setup-VERSION.exe, whose path it prints as its last line.
 # scripts/windows-test.sh runs the tests under Wine.
 #
 #   scripts/windows-build.sh
 #
 #   SCANDECK_WINDOWS_CACHE  the cache folder (default /var/cache/scandeck/windows)
 #   SCANDECK_QT_JOBS        parallel jobs for the Qt build (default: the number of processors)
+#   SCANDECK_JOBS           parallel jobs for the rest (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,19 +21,7 @@ qt_prefix=$(./scripts/windows-qt.sh | tail -n 1)
 toolchain=$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake
 
 # GoogleTest from Debian's source in /usr/src/googletest, built once per version like Qt.
-gtest_version=$(dpkg-query -W -f='${Version}' googletest)
-gtest_prefix="$cache/googletest-$gtest_version"
-if [[ ! -f "$gtest_prefix/.complete" ]]; then
-    echo "== GoogleTest for Windows $gtest_version" >&2
-    find "$cache" -maxdepth 1 -name 'googletest-*' -exec rm -rf {} +
-    cmake -G Ninja -S /usr/src/googletest -B "$gtest_prefix.work" \
-        -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
-    cmake --build "$gtest_prefix.work" -j "$(nproc)" >/dev/null
-    cmake --install "$gtest_prefix.work" >/dev/null
-    rm -rf "$gtest_prefix.work"
-    touch "$gtest_prefix/.complete"
-fi
+gtest_prefix=$(./scripts/windows-gtest.sh | tail -n 1)
 
 echo "== ScanDeck for Windows: configure and build" >&2
 # A build folder made against another Qt (an older key, or another cache folder) names a
@@ -51,7 +40,7 @@ cmake -G Ninja -S . -B build/windows \
     -DSCANDECK_WINE_PREFIX="$cache/wine-prefix" >/dev/null
 # The build runs a program of its own under Wine (the window icon's pixels), so the prefix first.
 ./scripts/wine-prefix.sh "$cache/wine-prefix"
-cmake --build build/windows -j "$(nproc)" >&2
+cmake --build build/windows -j "${SCANDECK_JOBS:-$(nproc)}" >&2
 
 echo "== ScanDeck for Windows: the installer" >&2
 ./scripts/windows-installer.sh build/windows

@@ -2,7 +2,9 @@
 # Builds Qt's base module for 64-bit Windows once, from Debian's source package of the same Qt
 # version as the host's, into a cache folder outside the tree. Prints the installed prefix as its
 # last line. A later run reuses the build; it is made again only when it is missing or when its
-# key changes: the source version, the compiler version or the options below.
+# key changes: the source version, the compiler version or the options below. It is built under
+# the cache's lock in a folder of its own and renamed into place only once it is installed and
+# holds the libraries and plug-ins ScanDeck needs, so that a build stopped half-way leaves none.
 #
 #   scripts/windows-qt.sh
 #
@@ -11,6 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
+# shellcheck source=lib/cache.sh
+source scripts/lib/cache.sh
 
 cache=${SCANDECK_WINDOWS_CACHE:-/var/cache/scandeck/windows}
 jobs=${SCANDECK_QT_JOBS:-$(nproc)}
@@ -105,8 +111,7 @@ options_hash=$(printf '%s\n' "${qt_options[@]}" | cat - cmake/mingw-w64-x86_64.c
 key="qt6-base-${host_qt_version}-gcc${compiler_version}-${options_hash}"
 prefix="$cache/$key"
 
-exec 9>"$cache/qt.lock"
-flock 9
+cache_lock "$cache/qt.lock"
 
 if [[ -f "$prefix/.complete" ]]; then
     echo "Qt for Windows: cached in $prefix" >&2
@@ -117,16 +122,10 @@ fi
 # apt-get source through a private configuration: a deb-src list of the same Debian archive and
 # lists of its own, so the system's sources and lists stay as they are.
 apt_dir="$cache/apt"
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+codename=$(debian_codename)
 # The archive is the host that this machine's apt uses for Debian; the security archive is on it too.
-# shellcheck disable=SC2016 # apt expands $(RELEASE) and $(REPO_URI)
-mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
-    awk -v release="$codename" '$1 == release { sub("/$", "", $2); print $2; exit }')
-[[ -n "$mirror" ]] || {
-    echo "windows-qt: apt's sources name no Debian archive for $codename" >&2
-    exit 1
-}
+mirror=$(debian_mirror "$codename")
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 security=${mirror%/*}/debian-security
 mkdir -p "$apt_dir/lists/partial"
 cat >"$apt_dir/sources.list" <<EOF
@@ -143,20 +142,15 @@ apt_options=(
     -o "APT::Sandbox::User=root"
 )
 
-work="$cache/$key.work"
-rm -rf "$work" "$prefix"
-# Older builds are replaced, not kept beside the new one.
-find "$cache" -maxdepth 1 -name 'qt6-base-*' -exec rm -rf {} +
-mkdir -p "$work"
+cache_remove_leftovers "$cache"
+work=$(cache_work_folder "$prefix")
+trap 'rm -rf "$work"' EXIT
 
 echo "== Qt for Windows: fetching the source of qt6-base $host_qt_version" >&2
 apt-get "${apt_options[@]}" update -qq >&2
 (cd "$work" && apt-get "${apt_options[@]}" source -qq "qt6-base=$host_qt_version" >&2)
 qt_source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-[[ -d "$qt_source" ]] || {
-    echo "windows-qt: apt-get source left no source folder in $work" >&2
-    exit 1
-}
+[[ -d "$qt_source" ]] || fail "apt-get source left no source folder in $work"
 
 echo "== Qt for Windows: configuring (key $key)" >&2
 cmake -G Ninja -S "$qt_source" -B "$work/build" \
@@ -176,14 +170,26 @@ time {
         tail -n 40 "$work/build.log" >&2
         exit 1
     }
-    cmake --install "$work/build" >"$work/install.log" 2>&1
+    DESTDIR="$work/stage" cmake --install "$work/build" >"$work/install.log" 2>&1 || {
+        tail -n 40 "$work/install.log" >&2
+        exit 1
+    }
 }
+# Installed for the prefix's own path, staged below the work folder until it is complete.
+staged=$work/stage$prefix
 
 # The installed qt.toolchain.cmake names the toolchain file by its path in this tree; a copy in the
 # prefix keeps the build usable from any checkout.
-cp cmake/mingw-w64-x86_64.cmake "$prefix/mingw-w64-x86_64.cmake"
+cp cmake/mingw-w64-x86_64.cmake "$staged/mingw-w64-x86_64.cmake"
 sed -i "s|$source_dir/cmake/mingw-w64-x86_64.cmake|$prefix/mingw-w64-x86_64.cmake|g" \
-    "$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
-touch "$prefix/.complete"
-rm -rf "$work"
+    "$staged/lib/cmake/Qt6/qt.toolchain.cmake"
+for part in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll \
+    plugins/platforms/qwindows.dll plugins/platforms/qoffscreen.dll \
+    lib/cmake/Qt6/qt.toolchain.cmake; do
+    [[ -s "$staged/$part" ]] || fail "the Qt build installed no $part"
+done
+touch "$staged/.complete"
+# Older builds are replaced, not kept beside the new one.
+find "$cache" -maxdepth 1 -name 'qt6-base-*' ! -name "$key" -exec rm -rf {} +
+cache_publish "$staged" "$prefix"
 echo "$prefix"

@@ -1,5 +1,6 @@
 // Inputs that the fuzz targets found, kept as regular tests.
 #include "TextEncoding.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 #include <string>

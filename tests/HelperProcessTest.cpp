@@ -1,11 +1,9 @@
 // What the helper does to its own process: the guard against what its starter set up, its
-// capabilities (each in a child process, so this test program keeps its own), and the one-line
-// reasons it writes.
+// capabilities (each in a child process, so this test program keeps its own).
 
 #include "KillTimer.h"
 #include "Privileges.h"
 #include "ProcessGuard.h"
-#include "ReasonLine.h"
 
 #include <chrono>
 #include <csignal>
@@ -258,29 +256,6 @@ TEST(HelperProcess, RightsAreRaisedOneAtATimeAndDroppedForGood) {
         return 0;
     });
     EXPECT_EQ(failed, 0);
-}
-
-TEST(HelperProcess, AReasonIsOneLineWithoutControlCharacters) {
-    struct Case {
-        std::string text;
-        std::string line;
-    };
-    const std::vector<Case> cases = {
-        {"channel 0000:00:01.1/1 is driven by kernel driver ata_piix",
-         "channel 0000:00:01.1/1 is driven by kernel driver ata_piix"},
-        {"two\nlines", "two\\x0alines"},
-        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
-        {"carriage\rreturn", "carriage\\x0dreturn"},
-        {"back\\slash", "back\\\\slash"},
-        {"del\x7f", "del\\x7f"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"line\xe2\x80\xa8separator", "line\\u2028separator"},
-        {"not UTF-8: \xe9", "not UTF-8: \\xe9"},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(scandeck::reasonLine(c.text), c.line) << c.line;
-    }
 }
 
 } // namespace

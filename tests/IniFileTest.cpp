@@ -1,7 +1,7 @@
 #include "IniFile.h"
 
 #include "CatalogueFiles.h"
-#include "TextEncoding.h"
+#include "Utf8.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 //   MODE: ok                  "OK", then serve the registers
 //         no                  "NO test channel is busy", then wait for the end of input
 //         say:TEXT            TEXT as the first line, then wait for the end of input
+//         refuse:TEXT         the helper's refusal of TEXT, then wait for the end of input
 //         silent              say nothing, sleep
 //         mute                "OK", then read requests but never answer
 //         die-on:N            "OK", serve N requests, die by SIGKILL when the next one comes
@@ -20,6 +21,7 @@
 
 #include "PortProtocol.h"
 #include "PortServe.h"
+#include "ProtocolLine.h"
 #include "SimulatedDrive.h"
 
 #include <csignal>
@@ -155,9 +157,10 @@ int main(int argc, char** argv) {
             kind == "say" ? percentDecoded(mode.substr(colon + 1)) + "\n" : kChannelList;
         return ::write(STDOUT_FILENO, text.data(), text.size()) < 0 ? 1 : 0;
     }
-    if (mode == "no" || kind == "say") {
-        say(mode == "no" ? std::string(kRefusalPrefix) + "test channel is busy"
-                         : percentDecoded(mode.substr(colon + 1)));
+    if (mode == "no" || kind == "say" || kind == "refuse") {
+        say(mode == "no"       ? scandeck::refusalLine("test channel is busy")
+            : kind == "refuse" ? scandeck::refusalLine(percentDecoded(mode.substr(colon + 1)))
+                               : percentDecoded(mode.substr(colon + 1)));
         waitForEndOfInput();
         return kExitRefused;
     }

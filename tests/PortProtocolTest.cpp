@@ -403,8 +403,8 @@ private:
 };
 
 // Serves five requests with the caller's check 900 ms old; the kill timer is armed by the loop
-// at each passed check, for kCheckLife after the check began.
-constexpr Clock::duration kCheckLife = 2s;
+// at each passed check, for kKillAfterCheck after the check began.
+using scandeck::portprotocol::kKillAfterCheck;
 
 scandeck::ServeOutcome serveStoppable(StoppedOnce& state) {
     int in[2];
@@ -426,7 +426,7 @@ scandeck::ServeOutcome serveStoppable(StoppedOnce& state) {
             "arm " + std::to_string(
                          std::chrono::duration_cast<std::chrono::milliseconds>(start - state.origin)
                              .count()));
-        state.killAt = start + kCheckLife;
+        state.killAt = start + kKillAfterCheck;
         return {};
     };
     recheck.now = [&state] {

@@ -183,6 +183,41 @@ TEST_F(RecordWindow, SaveLogAsWritesExactlyTheLogPagesText) {
     EXPECT_FALSE(QFile::exists(saved)) << "cancelled";
 }
 
+// A kiosk session hands the editor its files folder and a line that says where files go: the
+// line is the Log page's first even with logging off, and both save dialogs start in the folder.
+TEST_F(RecordWindow, TheFilesFolderAndNoteOfTheCommandLineAreWhereSavingStarts) {
+    const QString folder = path(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString note = QStringLiteral("Files go to the stick: on Windows, the drive SCANDECK.");
+    const auto options = parseEditorOptions({QStringLiteral("scandeck"), QStringLiteral("--files"),
+                                             folder, QStringLiteral("--note"), note});
+    ASSERT_TRUE(options.ok()) << options.error();
+    services.filesFolder = options->filesFolder;
+    services.note = options->note;
+    // Installed, as on the kiosk: the program's folder is not where modules go.
+    services.executableDir = path(QStringLiteral("no such folder/"));
+    ASSERT_FALSE(control<QCheckBox>("LoggingEn")->isChecked());
+    const QStringList lines = log()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1) << log()->toPlainText().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(note)) << lines[0].toStdString();
+
+    files->saveAnswer.clear();
+    saveLogAs()->trigger();
+    appendRows(1);
+    table().setSelectedIndex(0);
+    control<QAction>("Tofile1")->trigger();
+    ASSERT_EQ(files->saveRequests.size(), 2u);
+    EXPECT_EQ(files->saveRequests[0].folder, folder);
+    EXPECT_EQ(files->saveRequests[1].folder, folder);
+
+    for (const QStringList& bad :
+         {QStringList{QStringLiteral("--files"), QString()},
+          QStringList{QStringLiteral("--note"), QStringLiteral("two\nlines")}}) {
+        EXPECT_FALSE(parseEditorOptions(QStringList{QStringLiteral("scandeck")} + bad).ok())
+            << bad.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(RecordWindow, AFailedSaveOfTheLogNamesTheFileAndLeavesWhatWasThere) {
     shownWindow();
     click("LoggingEn");

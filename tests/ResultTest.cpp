@@ -56,5 +56,12 @@ TEST(ResultTest, ASystemCallsFailureKeepsItsErrorNumber) {
     EXPECT_EQ(missing.systemError(), ENOENT);
 }
 
+TEST(ResultTest, ContextGoesBeforeTheMessageAndKeepsTheErrorNumber) {
+    const Status unreadable = failure("cannot open it: No such file or directory", ENOENT);
+    const Status told = unreadable.failure().withContext("--simulate: ");
+    EXPECT_EQ(told.error(), "--simulate: cannot open it: No such file or directory");
+    EXPECT_EQ(told.systemError(), ENOENT);
+}
+
 } // namespace
 } // namespace scandeck

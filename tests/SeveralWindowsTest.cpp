@@ -182,7 +182,7 @@ TEST_F(SeveralWindows, ASecondEditorOnAWatchedChannelIsRefusedAndSaysByWhichWind
     ASSERT_EQ(second.boxes->errors.size(), 2u) << "told again at each try";
     EXPECT_EQ(second.logLines().value(1).section(QStringLiteral(" - "), 1),
               "The default channel 0x170 is watched by " + byFirst + "; monitoring stays off");
-    second.poll();
+    EXPECT_FALSE(second.control<QTimer>("Timer1")->isActive()) << "no polls";
     EXPECT_EQ(serveRuns().size(), serving) << "no helper for the refused window";
     EXPECT_EQ(recordFiles().size(), 1) << "nothing recorded for the refused window";
 

@@ -2,6 +2,7 @@
 
 #include "SmallPort.h"
 
+#include "PortProtocol.h"
 #include "TaskFile.h"
 #include "TempFolder.h"
 
@@ -23,8 +24,12 @@ using scandeck::AccessOffCause;
 using scandeck::PortAccessState;
 using scandeck::TSmallPort;
 
-constexpr std::uint16_t kStatusPort = 0x177;
-constexpr std::uint16_t kDataPort = 0x170;
+using scandeck::portprotocol::kLongestFirstLine;
+using scandeck::portprotocol::kRefusalPrefix;
+
+constexpr std::uint16_t kDataPort = scandeck::taskfile::kSecondaryBase + scandeck::taskfile::kData;
+constexpr std::uint16_t kStatusPort =
+    scandeck::taskfile::kSecondaryBase + scandeck::taskfile::kStatus;
 
 const scandeck::SmallPortTimeouts kQuick{300ms, 100ms, 50ms};
 
@@ -102,8 +107,18 @@ TEST_F(SmallPortTest, AccessOffSaysWhyInTheHelpersOwnWords) {
         AccessOffCause cause;
         std::string reason;
     };
+    // A first line as long as the bound, and a refusal whose reason alone is longer.
+    const std::string longest(kLongestFirstLine - kRefusalPrefix.size(), 'x');
+    const std::string longReason = "channel 0000:00:01.1/1 is driven by " + std::string(600, 'y');
     const Case cases[] = {
         {"no", 0, AccessOffCause::Refused, "the port helper refused: test channel is busy"},
+        {"say:" + std::string(kRefusalPrefix) + longest, 0, AccessOffCause::Refused,
+         "the port helper refused: " + longest},
+        {"say:" + std::string(kRefusalPrefix) + longest + "x", 0, AccessOffCause::Broken,
+         "the port helper's first line is too long"},
+        {"refuse:" + longReason, 0, AccessOffCause::Refused,
+         "the port helper refused: " +
+             longReason.substr(0, kLongestFirstLine - kRefusalPrefix.size() - 3) + "..."},
         {"stop-after:3:channel 0000:00:01.1/1 is driven by ata_piix", 3, AccessOffCause::Withdrawn,
          "the port helper stopped serving: channel 0000:00:01.1/1 is driven by ata_piix"},
         {"stop-after:1", 1, AccessOffCause::Withdrawn,
@@ -167,8 +182,9 @@ TEST_F(SmallPortTest, NoDescriptorIsLeftOpenWhicheverWayTheHelperEnds) {
 }
 
 TEST_F(SmallPortTest, ReasonsReachStandardErrorAndTheStatusEscaped) {
-    for (const char* mode :
-         {"say:NO chan%1b]0;owned%07 %1b[2Jbusy", "stop-after:0:chan%1b[2Jbusy"}) {
+    for (const std::string& mode :
+         {"say:" + std::string(kRefusalPrefix) + "chan%1b]0;owned%07 %1b[2Jbusy",
+          std::string("stop-after:0:chan%1b[2Jbusy")}) {
         SCOPED_TRACE(mode);
         auto reader = stubPort(mode);
         reader.OpenDriver();

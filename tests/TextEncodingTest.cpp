@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include "Utf8.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

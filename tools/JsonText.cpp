@@ -1,7 +1,7 @@
 #include "JsonText.h"
 
 #include "EscapedText.h"
-#include "TextEncoding.h"
+#include "Utf8.h"
 
 namespace scandeck {
 

@@ -1,7 +1,7 @@
 #include "SvgWriter.h"
 
 #include "EscapedText.h"
-#include "TextEncoding.h"
+#include "Utf8.h"
 
 #include <cassert>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "ChannelMenu.h"
 
 #include "EscapedText.h"
+#include "ProtocolLine.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,7 +15,7 @@ namespace {
 // Text for a menu entry: shown as it stands, with "&" not taken as a mnemonic mark. It comes
 // from the helper's list, whose escapes are kept as the helper wrote them.
 QString menuText(const std::string& foreign) {
-    return QString::fromStdString(escapeControlCharactersOf(foreign, Backslashes::Keep))
+    return QString::fromStdString(shownHelperText(foreign))
         .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 

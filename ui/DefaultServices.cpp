@@ -14,6 +14,12 @@
 #include <iostream>
 
 namespace scandeck {
+namespace {
+
+// ScanDeck Live marks itself with the version of the package it was built with.
+constexpr char kLiveMark[] = "/etc/scandeck-live-version";
+
+} // namespace
 
 WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options) {
     WindowServices services;
@@ -29,6 +35,9 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     services.messages = std::make_shared<QtMessageBoxes>();
     services.clock = std::make_shared<SystemClock>();
     services.executableDir = executableDir;
+    services.onLive = QFileInfo::exists(QString::fromLatin1(kLiveMark));
+    services.filesFolder = options.filesFolder;
+    services.note = options.note;
     services.userCatalogue = userCatalogueFile();
     const std::string channel = services.channels ? services.channels->chosenChannel() : "";
     services.record = recordFor(options, recordChannelSlug(channel, !options.simulate.isEmpty()));

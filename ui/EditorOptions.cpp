@@ -57,9 +57,28 @@ Status takeSimulate(const QString& value, EditorOptions& options) {
     options.simulate = QFileInfo(value).absoluteFilePath();
     Result<std::vector<RegisterRow>> polls = readScenarioFile(filePathText(value));
     if (!polls) {
-        return failure("--simulate: " + escapeControlCharacters(polls.error()));
+        Failure unreadable = polls.failure();
+        unreadable.message = escapeControlCharacters(unreadable.message);
+        return unreadable.withContext("--simulate: ");
     }
     options.simulatedPolls = std::move(polls).value();
+    return {};
+}
+
+Status takeFilesFolder(const QString& value, EditorOptions& options) {
+    if (value.isEmpty()) {
+        return failure("--files: the folder name is empty");
+    }
+    options.filesFolder = QFileInfo(value).absoluteFilePath();
+    return {};
+}
+
+Status takeNote(const QString& value, EditorOptions& options) {
+    // One line of the Log page: a line break would make it look like two.
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+        return failure("--note: the text is more than one line");
+    }
+    options.note = value;
     return {};
 }
 
@@ -117,6 +136,17 @@ std::vector<OptionEntry> optionEntries() {
                                            "one line at each poll. No port helper is needed."),
                             QStringLiteral("SCENARIO")),
          takeSimulate});
+    entries.push_back({QCommandLineOption(QStringLiteral("files"),
+                                          QStringLiteral("Start the dialogs that save a module or "
+                                                         "the log in FOLDER instead of the home "
+                                                         "folder."),
+                                          QStringLiteral("FOLDER")),
+                       takeFilesFolder});
+    entries.push_back({QCommandLineOption(QStringLiteral("note"),
+                                          QStringLiteral("Show TEXT as the first line of the Log "
+                                                         "page."),
+                                          QStringLiteral("TEXT")),
+                       takeNote});
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortProtocol.h"
 #include "Services.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ Status saveChannel(const std::string& id);
 class HelperChannels : public PortChannels {
 public:
     /// How long a listing may take before the helper is stopped.
-    static constexpr std::chrono::milliseconds kListTimeout{2000};
+    static constexpr std::chrono::milliseconds kListTimeout = portprotocol::kListWait;
 
     HelperChannels(std::string helperPath, std::shared_ptr<TSmallPort> port, std::string chosen,
                    bool keepChoice = true);

@@ -15,6 +15,7 @@
 #include "ScreenPlacement.h"
 #include "ScriptListLook.h"
 #include "ScriptTableModel.h"
+#include "TaskFile.h"
 #include "Translations.h"
 #include "WordText.h"
 
@@ -100,6 +101,10 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     guarded(&TZarevoZodeWork::FormCreate);
     watchCatalogue();
     setUpChannelCaption();
+    // Shown whether or not logging is enabled: it tells where the files of this run go.
+    if (!m_services.note.isEmpty()) {
+        writeLogLine(m_services.note);
+    }
 }
 
 TZarevoZodeWork::~TZarevoZodeWork() {
@@ -195,7 +200,7 @@ void TZarevoZodeWork::initialiseFields() {
     PrevState = 0;
     PrevStep = 0xFF;
     IniFileName = QStringLiteral("DEDIrazud.ini");
-    BasePort = 0x170;
+    BasePort = taskfile::kSecondaryBase;
 }
 
 void TZarevoZodeWork::buildPopupMenu() {
@@ -307,12 +312,16 @@ DescribeFn TZarevoZodeWork::describer() const {
 }
 
 void TZarevoZodeWork::AddToLog(const QString& message) {
-    if (!ui.LoggingEn->isChecked()) {
-        return;
+    if (ui.LoggingEn->isChecked()) {
+        writeLogLine(message);
     }
+}
+
+void TZarevoZodeWork::writeLogLine(const QString& message) {
     const std::string time = logTimeText(m_services.clock->now()).toStdString();
-    if (m_namesChannel && ui.ListLog->document()->isEmpty()) {
-        // With several windows each log begins by naming what its window watches.
+    if (m_namesChannel && !m_logNamedChannel) {
+        // With several windows each log names what its window watches before its first line.
+        m_logNamedChannel = true;
         ui.ListLog->appendPlainText(QString::fromStdString(
             formatLogLine(time, (QStringLiteral("Watching ") + watchedName()).toStdString())));
     }

@@ -136,7 +136,14 @@ QString TZarevoZodeWork::moduleDialogFolder() const {
     if (canCreateFileIn(m_services.executableDir)) {
         return m_services.executableDir;
     }
-    return m_moduleFolder.isEmpty() ? documentsFolder() : m_moduleFolder;
+    if (!m_moduleFolder.isEmpty()) {
+        return m_moduleFolder;
+    }
+    return m_services.filesFolder.isEmpty() ? documentsFolder() : m_services.filesFolder;
+}
+
+QString TZarevoZodeWork::filesFolder() const {
+    return m_services.filesFolder.isEmpty() ? QDir::homePath() : m_services.filesFolder;
 }
 
 void TZarevoZodeWork::Tofile1Click() {

@@ -74,6 +74,7 @@ void TZarevoZodeWork::Timer1Timer() {
                 m_table, {CurState, PrevState, PrevStep, m_run});
     applyPoll(result);
     showPortAccess();
+    showAnswer(result.registers);
     recordPoll(result);
 }
 
@@ -145,9 +146,9 @@ void TZarevoZodeWork::applyPoll(const PollResult& result) {
 }
 
 void TZarevoZodeWork::setUpPortAccess() {
-    m_accessNotice =
-        std::make_unique<AccessNotice>(*ui.GroupBox7, *this, *m_services.messages,
-                                       [this](const QString& line) { AddToLog(line); });
+    m_accessNotice = std::make_unique<AccessNotice>(
+        *ui.GroupBox7, *this, *m_services.messages, [this](const QString& line) { AddToLog(line); },
+        m_services.onLive);
     m_channelMenu = new QMenu(this);
     m_channelMenu->setObjectName(QStringLiteral("ChannelMenu"));
     ui.GroupBox7->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -182,6 +183,16 @@ void TZarevoZodeWork::showPortAccess() {
                 : QStringLiteral("the ") + simulatedDriveText(m_services.simulation);
     }
     m_accessNotice->show(status, watched);
+}
+
+void TZarevoZodeWork::showAnswer(const RegisterRow& registers) {
+    // The simulated drive always answers, as it plays what a drive answered.
+    if (!m_services.simulation.isEmpty()) {
+        return;
+    }
+    const QString watched = watchedChannelText(
+        m_services.channels ? m_services.channels->chosenChannel() : std::string());
+    m_accessNotice->showAnswer(m_services.port->accessStatus(), registers, watched);
 }
 
 void TZarevoZodeWork::GroupBox7ContextPopup(const QPoint& position) {

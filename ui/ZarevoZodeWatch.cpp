@@ -147,6 +147,12 @@ void TZarevoZodeWork::WatchInNewWindow(const std::string& id) {
     if (!m_services.recordFolder.isEmpty()) {
         arguments << QStringLiteral("--record") << m_services.recordFolder;
     }
+    if (!m_services.filesFolder.isEmpty()) {
+        arguments << QStringLiteral("--files") << m_services.filesFolder;
+    }
+    if (!m_services.note.isEmpty()) {
+        arguments << QStringLiteral("--note") << m_services.note;
+    }
     const Status started = m_services.starter->startEditor(arguments);
     if (!started) {
         showErrorBox(*m_services.messages, this, QString::fromStdString(started.error()));
