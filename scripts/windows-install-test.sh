@@ -66,11 +66,13 @@ install_silently() {
     return "$status"
 }
 uninstall_silently() {
+    local started=$SECONDS
     wine "$1/Uninstall.exe" /S
     wineserver --wait
     # The uninstaller runs from a copy in the temporary folder, which then deletes the original.
     sleep 1
     wineserver --wait
+    echo "uninstalled in $((SECONDS - started)) s"
 }
 # Field $2 of shortcut $1 as lnkinfo shows it ("Local path", "Command line arguments" ...).
 shortcut_field() {
