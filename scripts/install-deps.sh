@@ -38,7 +38,7 @@ windows_packages=(
     icoutils liblnk-utils
 )
 live_packages=(live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools)
-live_test_packages=(qemu-system-x86 ovmf mtools xorriso python3)
+live_test_packages=(qemu-system-x86 ovmf mtools dosfstools xorriso python3)
 
 [[ $# -ge 1 ]] || { echo "usage: $0 run|lint|emulated|test|windows|live|live-test..." >&2; exit 2; }
 wanted=()

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <climits>
 #include <optional>
@@ -113,6 +115,45 @@ TEST_F(MonitoringWindow, ARunningStepIsSelectedAndLoggedOnce) {
     EXPECT_EQ(sound->played, sounds);
     EXPECT_EQ(edit("WinState")->text(), "10");
     EXPECT_EQ(edit("WinState")->toolTip(), "DSC");
+}
+
+// A channel without a drive reads FF in every register (nothing drives the bus) or 00: the log
+// says so once for each start of access, the group's tooltip while it lasts. The data register
+// counts for nothing: it is read only when asked for.
+TEST_F(MonitoringWindow, AChannelOnWhichNoDriveAnswersIsToldOnce) {
+    const auto toolTip = [this] {
+        return QTextDocumentFragment::fromHtml(control<QGroupBox>("GroupBox7")->toolTip())
+            .toPlainText();
+    };
+    const auto setAll = [this](std::uint16_t value) {
+        for (std::uint16_t offset = 1; offset < 8; ++offset) {
+            port->setRegister(offset, value);
+        }
+    };
+    click("LoggingEn");
+    setAll(0xFF);
+    port->setRegister(0, 0x1234);
+    click("MonOnOff");
+    expire();
+    expire();
+    QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("No drive answers on ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(": every register reads FF.")) << lines[0].toStdString();
+    EXPECT_TRUE(toolTip().contains("every register reads FF")) << toolTip().toStdString();
+
+    setDrive(0x50, 0);
+    expire();
+    EXPECT_FALSE(toolTip().contains("No drive")) << toolTip().toStdString();
+    setAll(0x00);
+    expire();
+    EXPECT_TRUE(toolTip().contains("every register reads 00")) << toolTip().toStdString();
+    EXPECT_EQ(logLines().size(), 1) << "told once while access stays on";
+    // One register that is not FF is a drive that answers, however oddly.
+    setAll(0xFF);
+    port->setRegister(3, 0x01);
+    expire();
+    EXPECT_FALSE(toolTip().contains("No drive")) << toolTip().toStdString();
 }
 
 TEST_F(MonitoringWindow, AStepWithoutARowReplacesTheUsersSelectionByNone) {

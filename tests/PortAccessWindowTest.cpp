@@ -2,6 +2,7 @@
 // stand-in helper beside the editor (never the real helper, never a port).
 
 #include "HelperBesideFixture.h"
+#include "PortProtocol.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -113,8 +114,21 @@ TEST_F(PortAccessWindow, WithoutAHelperItRunsTheBoxNamesItAndWhereItWasLookedFor
     }
 }
 
+// On ScanDeck Live the box gives the live system's advice, never the installed one's.
+TEST_F(PortAccessWindow, OnTheLiveSystemTheBoxGivesItsAdvice) {
+    useRealPortAccess();
+    services.onLive = true;
+    shownWindow();
+    click("MonOnOff");
+    ASSERT_TRUE(boxShown(1));
+    const QString box = boxes->errors.front();
+    EXPECT_TRUE(box.contains("write the image to it again")) << box.toStdString();
+    EXPECT_FALSE(box.contains("Install")) << box.toStdString();
+}
+
 TEST_F(PortAccessWindow, AnEscapeInTheReasonArrivesEscaped) {
-    placeHelper("say:NO chan%1b[31mred%07 busy");
+    placeHelper("say:" + std::string(scandeck::portprotocol::kRefusalPrefix) +
+                "chan%1b[31mred%07 busy");
     useRealPortAccess();
     shownWindow();
     click("LoggingEn");

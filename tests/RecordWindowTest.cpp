@@ -57,7 +57,7 @@ protected:
         const auto options =
             parseEditorOptions({QStringLiteral("scandeck"), QStringLiteral("--record"), file});
         EXPECT_TRUE(options.ok()) << (options ? std::string() : options.error());
-        return options ? recordFor(*options) : nullptr;
+        return options ? recordFor(*options, QStringLiteral("default-0x170")) : nullptr;
     }
 
     /// Sets the fake drive's registers for the next poll.
@@ -116,10 +116,14 @@ TEST_F(RecordWindow, SaveLogAsIsInTheLogsOwnMenuEveryTimeItOpens) {
     EXPECT_EQ(action->parent(), &window());
     EXPECT_EQ(action->text(), QStringLiteral("Save log as\u2026"));
 
+    QPointer<QMenu> previous;
     for (const auto reason :
          {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
         QPointer<QMenu> menu = openLogMenu(reason);
         ASSERT_TRUE(menu) << "no menu for reason " << reason;
+        EXPECT_NE(menu, previous) << "a menu is made for each opening";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(previous) << "the last menu goes when the next opens";
         const QList<QAction*> actions = menu->actions();
         EXPECT_EQ(std::count(actions.begin(), actions.end(), action.data()), 1);
         EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("select-all")))
@@ -128,8 +132,8 @@ TEST_F(RecordWindow, SaveLogAsIsInTheLogsOwnMenuEveryTimeItOpens) {
         menu->close();
         QTest::qWait(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(menu) << "a menu is made for each opening";
         EXPECT_TRUE(action) << "the action outlives the menu";
+        previous = menu;
     }
 }
 
@@ -177,6 +181,41 @@ TEST_F(RecordWindow, SaveLogAsWritesExactlyTheLogPagesText) {
     QFile::remove(saved);
     saveLogAs()->trigger();
     EXPECT_FALSE(QFile::exists(saved)) << "cancelled";
+}
+
+// A kiosk session hands the editor its files folder and a line that says where files go: the
+// line is the Log page's first even with logging off, and both save dialogs start in the folder.
+TEST_F(RecordWindow, TheFilesFolderAndNoteOfTheCommandLineAreWhereSavingStarts) {
+    const QString folder = path(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString note = QStringLiteral("Files go to the stick: on Windows, the drive SCANDECK.");
+    const auto options = parseEditorOptions({QStringLiteral("scandeck"), QStringLiteral("--files"),
+                                             folder, QStringLiteral("--note"), note});
+    ASSERT_TRUE(options.ok()) << options.error();
+    services.filesFolder = options->filesFolder;
+    services.note = options->note;
+    // Installed, as on the kiosk: the program's folder is not where modules go.
+    services.executableDir = path(QStringLiteral("no such folder/"));
+    ASSERT_FALSE(control<QCheckBox>("LoggingEn")->isChecked());
+    const QStringList lines = log()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1) << log()->toPlainText().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(note)) << lines[0].toStdString();
+
+    files->saveAnswer.clear();
+    saveLogAs()->trigger();
+    appendRows(1);
+    table().setSelectedIndex(0);
+    control<QAction>("Tofile1")->trigger();
+    ASSERT_EQ(files->saveRequests.size(), 2u);
+    EXPECT_EQ(files->saveRequests[0].folder, folder);
+    EXPECT_EQ(files->saveRequests[1].folder, folder);
+
+    for (const QStringList& bad :
+         {QStringList{QStringLiteral("--files"), QString()},
+          QStringList{QStringLiteral("--note"), QStringLiteral("two\nlines")}}) {
+        EXPECT_FALSE(parseEditorOptions(QStringList{QStringLiteral("scandeck")} + bad).ok())
+            << bad.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(RecordWindow, AFailedSaveOfTheLogNamesTheFileAndLeavesWhatWasThere) {

@@ -1,4 +1,6 @@
+#include "ChannelLock.h"
 #include "PortServices.h"
+#include "QtEditorStarter.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
 #include "QtSoundPlayer.h"
@@ -6,8 +8,18 @@
 #include "Services.h"
 #include "SimulatedPortReader.h"
 #include "SystemClock.h"
+#include "UserCatalogue.h"
+
+#include <QFileInfo>
+#include <iostream>
 
 namespace scandeck {
+namespace {
+
+// ScanDeck Live marks itself with the version of the package it was built with.
+constexpr char kLiveMark[] = "/etc/scandeck-live-version";
+
+} // namespace
 
 WindowServices makeDefaultServices(const QString& executableDir, const EditorOptions& options) {
     WindowServices services;
@@ -23,7 +35,27 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     services.messages = std::make_shared<QtMessageBoxes>();
     services.clock = std::make_shared<SystemClock>();
     services.executableDir = executableDir;
-    services.record = recordFor(options);
+    services.onLive = QFileInfo::exists(QString::fromLatin1(kLiveMark));
+    services.filesFolder = options.filesFolder;
+    services.note = options.note;
+    services.userCatalogue = userCatalogueFile();
+    const std::string channel = services.channels ? services.channels->chosenChannel() : "";
+    services.record = recordFor(options, recordChannelSlug(channel, !options.simulate.isEmpty()));
+    if (!options.record.isEmpty()) {
+        services.recordFolder = options.recordFolder
+                                    ? options.record
+                                    : QFileInfo(options.record).absolutePath() + QLatin1Char('/');
+    }
+    services.starter = std::make_shared<QtEditorStarter>();
+    const Result<std::string> locks = channelLockFolder();
+    if (locks) {
+        services.lockFolder = *locks;
+    } else {
+        // Without its folder the window watches as a lone editor did: nothing keeps another
+        // editor off its channel.
+        std::cerr << "scandeck: " << locks.error()
+                  << "; no lock keeps other editors off the channel\n";
+    }
     return services;
 }
 

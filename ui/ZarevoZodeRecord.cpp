@@ -31,9 +31,9 @@ void TZarevoZodeWork::buildLogPageMenu() {
 }
 
 void TZarevoZodeWork::SaveLogAsClick() {
-    // The dialog opens where the last log went, at first in the home folder: the program's own
+    // The dialog opens where the last log went, at first in the files folder: the program's own
     // folder is seldom writable once it is installed.
-    const QString folder = m_logFolder.isEmpty() ? QDir::homePath() : m_logFolder;
+    const QString folder = m_logFolder.isEmpty() ? filesFolder() : m_logFolder;
     const QString fileName =
         m_services.files->chooseSaveFile(this, folder, logFilter(), QStringLiteral("txt"));
     if (fileName.isEmpty()) {

@@ -37,7 +37,10 @@ listening=$(awk 'FNR > 1 && (FILENAME ~ /udp/ || $4 == "0A") { print FILENAME, $
     echo "== $(date '+%Y-%m-%d %H:%M:%S %z') ScanDeck Live $(cat /etc/scandeck-live-version 2>/dev/null)"
     echo "kernel: $(uname -r); firmware: $firmware; lockdown: $lockdown"
     echo "booted from: ${medium:-unknown}; files: $files"
+    [ ! -e /run/live/scandeck-ide-medium ] ||
+        echo "started from a CD on an IDE channel: copied into memory, the IDE drivers unloaded"
     echo "IDE drivers: $drivers"
+    cat /run/scandeck-live/settings 2>/dev/null || true
     echo "listening network sockets: $listening"
     echo "channels:"
     runuser -u "$user" -- /opt/scandeck/bin/scandeck-ports --list </dev/null 2>&1 |

@@ -15,9 +15,10 @@ if [ -z "$files" ] || [ ! -d "$files" ]; then
     files=$home/ScanDeck
     install -d -o "$user" -g "$user" "$files"
 fi
-kept="Modules, records and logs are kept on the stick, in $files."
-[ "$files" = /media/SCANDECK ] ||
-    kept="No ScanDeck stick partition was found: files saved in $files are lost at power-off."
+# Where the files go, in the technician's words (scandeck-stick.service tells).
+kept=$(cat "$run/files-note" 2>/dev/null || true)
+[ -n "$kept" ] ||
+    kept="No ScanDeck stick was found: files are kept in memory only and are lost when the PC is powered off."
 auth=$run/Xauthority
 runtime=$run/runtime
 
@@ -59,6 +60,13 @@ as_technician() {
 
 as_technician matchbox-window-manager -use_titlebar no -use_cursor yes &
 
+# The editor's sounds play through a sound server of the technician's, on a PC with a sound card
+# that plays; on one without, the editor's beep sounds on the PC speaker.
+if ls /dev/snd/pcmC*p >/dev/null 2>&1; then
+    as_technician pulseaudio --daemonize=no --exit-idle-time=-1 --log-target=stderr \
+        2>"$run/pulseaudio.log" &
+fi
+
 if [ ! -e "$run/boot-logged" ]; then
     /usr/lib/scandeck-live/boot-log.sh || true
     touch "$run/boot-logged"
@@ -86,7 +94,8 @@ while :; do
     as_technician mkdir -p "$files/records"
     record="$files/records/$(date '+%Y-%m-%d_%H-%M-%S').txt"
     status=0
-    as_technician /opt/scandeck/bin/scandeck --record "$record" 2>"$run/editor.err" || status=$?
+    as_technician /opt/scandeck/bin/scandeck --record "$record" --note "$kept" \
+        2>"$run/editor.err" || status=$?
     if [ "$status" -ne 0 ]; then
         {
             echo "$(date '+%Y-%m-%d %H:%M:%S') the editor ended with status $status:"

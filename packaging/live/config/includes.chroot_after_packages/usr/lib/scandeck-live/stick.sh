@@ -1,8 +1,8 @@
 #!/bin/sh
 # Mounts the FAT partition labelled SCANDECK of the disk this system booted from, for the
-# technician's modules, records and logs. Only that disk is looked at: the bench PC's own disks
-# are never mounted. Booted from a CD, or from a stick whose partition is gone, the files go to a
-# folder in memory and are lost at power-off.
+# technician's modules, records and logs, or that of a second USB stick. Only those disks are
+# looked at: the bench PC's own disks are never mounted. With neither, the files go to a folder
+# in memory and are lost at power-off.
 set -eu
 
 user=technician
@@ -21,16 +21,45 @@ if [ -b "$disk" ]; then
         awk -v label="$label" '$2 == "vfat" && $3 == label { print $1; exit }')
 fi
 
+# Booted from a CD, or from a stick without the partition: a second USB stick takes the files,
+# its partition labelled SCANDECK (FAT, exFAT or NTFS) or else its first FAT or exFAT one. Only
+# disks on USB are looked at, never the bench PC's own.
+fstype=vfat
+if [ -z "$partition" ]; then
+    found=$(lsblk -n -r -p -o NAME,TRAN,TYPE -d | awk '$2 == "usb" && $3 == "disk" { print $1 }' |
+        while read -r usb; do
+            [ "$usb" = "$disk" ] && continue
+            lsblk -n -r -p -o NAME,TYPE,FSTYPE,LABEL "$usb"
+        done | awk -v label="$label" '
+            $2 != "part" { next }
+            $4 == label && ($3 == "vfat" || $3 == "exfat" || $3 == "ntfs") { print $1, $3; done = 1; exit }
+            first == "" && ($3 == "vfat" || $3 == "exfat") { first = $1 " " $3 }
+            END { if (!done && first != "") print first }')
+    if [ -n "$found" ]; then
+        partition=${found% *}
+        fstype=${found#* }
+        echo "second" >"$run/stick-kind"
+    fi
+fi
+
 files=/home/$user/ScanDeck
 if [ -n "$partition" ]; then
-    # A stick pulled without powering off leaves the FAT marked dirty; repair what it can.
-    fsck.vfat -a "$partition" >/dev/null 2>&1 || true
     mkdir -p "$stick"
     uid=$(id -u "$user")
     gid=$(id -g "$user")
-    # flush: written data goes to the stick at once, as a stick may be pulled at any time.
-    if mount -t vfat -o "rw,noatime,flush,uid=$uid,gid=$gid,fmask=0133,dmask=0022,utf8,shortname=mixed" \
-        "$partition" "$stick"; then
+    owner="uid=$uid,gid=$gid,fmask=0133,dmask=0022"
+    case $fstype in
+    vfat)
+        # A stick pulled without powering off leaves the FAT marked dirty; repair what it can.
+        fsck.vfat -a "$partition" >/dev/null 2>&1 || true
+        # flush: written data goes to the stick at once, as a stick may be pulled at any time.
+        options="$owner,flush,utf8,shortname=mixed" ;;
+    exfat) options="$owner,iocharset=utf8" ;;
+    ntfs)
+        fstype=ntfs3
+        options="$owner,iocharset=utf8" ;;
+    esac
+    if mount -t "$fstype" -o "rw,noatime,noexec,nosuid,nodev,$options" "$partition" "$stick"; then
         files=$stick
     fi
 fi
@@ -38,3 +67,13 @@ if [ "$files" != "$stick" ]; then
     install -d -o "$user" -g "$user" "$files"
 fi
 echo "$files" >"$run/files"
+
+# Where the files go, as the technician knows the sticks: by the drive's name on Windows.
+if [ "$files" != "$stick" ]; then
+    echo "No ScanDeck stick was found: files are kept in memory only and are lost when the PC is powered off."
+elif [ -s "$run/stick-kind" ]; then
+    name=$(lsblk -n -d -o LABEL "$partition" 2>/dev/null | tr -cd '[:alnum:] _-' || true)
+    echo "Files are kept on the second USB stick${name:+, the drive labelled $name on Windows}."
+else
+    echo "Files are kept on the ScanDeck stick, the drive labelled $label on Windows."
+fi >"$run/files-note"

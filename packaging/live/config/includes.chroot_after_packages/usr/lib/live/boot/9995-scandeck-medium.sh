@@ -1,5 +1,6 @@
 #!/bin/sh
-# Sourced by live-boot after its own helpers, so this find_livefs replaces live-boot's.
+# Sourced by live-boot after its own helpers, so the find_livefs, Verify_checksums and panic here
+# replace live-boot's.
 #
 # live-boot's search mounts every file system it finds, read-only, to look for the live medium.
 # On a bench PC those are the PC's own disks, and a read-only mount of a journalled file system
@@ -9,7 +10,28 @@
 # on a stick the first partition holds the same ISO 9660 tree, and mounting it rather than the
 # whole disk leaves the stick's FAT partition free to be mounted too.
 
-find_livefs ()
+# --- A CD on an IDE channel, started with the first entry, which keeps the IDE drivers off
+#
+# When no medium shows on USB, SATA or a disk within a few seconds, the IDE drivers of the
+# kernel line's modprobe.blacklist= are loaded by name (the list only stops them loading by
+# themselves) and the search goes on. A medium found through them is copied into memory, so that
+# scandeck-free-ide.service can unload them again once the system runs, and the drive on the
+# other channel can be watched. live-boot calls find_livefs in a subshell: what it finds is told
+# through files in /run/live, which the running system keeps.
+
+scandeck_ide_drivers ()
+{
+	for _word in $(cat /proc/cmdline)
+	do
+		case "${_word}" in
+			modprobe.blacklist=*)
+				echo "${_word#modprobe.blacklist=}" | tr ',' ' '
+				;;
+		esac
+	done
+}
+
+scandeck_find_iso9660 ()
 {
 	for sysblock in $(removable_dev "sys") $(non_removable_dev "sys")
 	do
@@ -20,9 +42,91 @@ find_livefs ()
 			[ "$(get_fstype "${devname}")" = "iso9660" ] || continue
 			if check_dev "null" "${devname}"
 			then
+				echo "${dev}" >/run/live/scandeck-medium-sysfs
 				return 0
 			fi
 		done
 	done
 	return 1
+}
+
+find_livefs ()
+{
+	mkdir -p /run/live
+	scandeck_find_iso9660 && return 0
+	if [ "${1:-0}" -ge 5 ] && [ ! -e /run/live/scandeck-ide-loaded ] &&
+		[ -n "$(scandeck_ide_drivers)" ]
+	then
+		: >/run/live/scandeck-ide-loaded
+		for _module in $(scandeck_ide_drivers)
+		do
+			modprobe "${_module}" >/dev/null 2>&1 || true
+		done
+		udevadm settle --timeout=10 >/dev/null 2>&1 || sleep 3
+		if scandeck_find_iso9660
+		then
+			case "$(readlink -f "$(cat /run/live/scandeck-medium-sysfs)")" in
+				*/usb*) ;;
+				*) : >/run/live/scandeck-ide-medium ;;
+			esac
+			return 0
+		fi
+	fi
+	return 1
+}
+
+# live-boot calls this in its own shell right after the search, with the medium's mount point:
+# no image of ours asks for checksums (verify-checksums), so it is free to decide the copy.
+Verify_checksums ()
+{
+	scandeck_check_processor
+	[ -e /run/live/scandeck-ide-medium ] || return 0
+	_squashfs="${1}/${LIVE_MEDIA_PATH:-live}/filesystem.squashfs"
+	_image_mib=$(( $(ls -l "${_squashfs}" | awk '{ print $5 }') / 1048576 ))
+	# The copy, and the session beside it.
+	_needed_mib=$(( _image_mib + SCANDECK_SESSION_MIB ))
+	_memory_mib=$(( $(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) / 1024 ))
+	if [ "${_memory_mib}" -lt "${_needed_mib}" ]
+	then
+		scandeck_stop "ScanDeck Live was started from a CD on an IDE channel. It copies itself
+  into memory then, so that the IDE channels are free for watching a drive: a start from a
+  CD needs ${_needed_mib} MiB of memory, and this PC has ${_memory_mib} MiB.
+
+  Start ScanDeck Live from its USB stick instead (256 MiB are enough then), or add memory."
+	fi
+	TORAM=true
+	MODULETORAM=filesystem.squashfs
+	export TORAM MODULETORAM
+}
+
+# Qt 6, and so the editor, needs SSE2, which every 64-bit PC has; among 32-bit ones the Pentium
+# III and the Athlon XP lack it.
+scandeck_check_processor ()
+{
+	grep -q '^flags.* sse2' /proc/cpuinfo && return 0
+	scandeck_stop "This PC's processor has no SSE2, which ScanDeck needs: a Pentium 4, Pentium M,
+  Athlon 64 or a later processor has it; a Pentium III or Athlon XP does not."
+}
+
+# The memory the session needs beside a copy of the system: the kernel, X and the editor.
+SCANDECK_SESSION_MIB=192
+
+# --- No failure at boot leaves a shell: it says what went wrong and powers off on a key.
+scandeck_stop ()
+{
+	_text="$*"
+	exec </dev/console >/dev/console 2>&1
+	for _out in /dev/console /dev/ttyS0
+	do
+		printf '\n\n  ScanDeck Live cannot start.\n\n  %s\n\n  Press Enter to power off the PC.\n' \
+			"${_text}" >"${_out}" 2>/dev/null || true
+	done
+	read -r _answer || sleep 600
+	poweroff -f
+	halt -f
+}
+
+panic ()
+{
+	scandeck_stop "$*"
 }
