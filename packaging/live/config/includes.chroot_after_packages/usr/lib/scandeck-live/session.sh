@@ -94,6 +94,18 @@ while :; do
     as_technician mkdir -p "$files/records"
     record="$files/records/$(date '+%Y-%m-%d_%H-%M-%S').txt"
     status=0
+    # Once a boot, the memory in use with the editor up, for the log: what a bench PC needs.
+    if [ ! -e "$run/memory-logged" ]; then
+        touch "$run/memory-logged"
+        (
+            sleep 10
+            used=$(awk '/^MemTotal:/ { total = $2 } /^MemAvailable:/ { free = $2 }
+                END { printf "%d MiB of %d MiB", (total - free) / 1024, total / 1024 }' /proc/meminfo)
+            # shellcheck disable=SC2016 # the inner shell expands them
+            as_technician sh -c 'echo "memory in use with the editor up: $1" >>"$2"' sh "$used" \
+                "$files/scandeck-live.log"
+        ) &
+    fi
     as_technician /opt/scandeck/bin/scandeck --record "$record" --note "$kept" \
         2>"$run/editor.err" || status=$?
     if [ "$status" -ne 0 ]; then

@@ -12,12 +12,12 @@
 
 # --- A CD on an IDE channel, started with the first entry, which keeps the IDE drivers off
 #
-# When no medium shows on USB, SATA or a disk within a few seconds, the IDE drivers of the
-# kernel line's modprobe.blacklist= are loaded by name (the list only stops them loading by
-# themselves) and the search goes on. A medium found through them is copied into memory, so that
-# scandeck-free-ide.service can unload them again once the system runs, and the drive on the
-# other channel can be watched. live-boot calls find_livefs in a subshell: what it finds is told
-# through files in /run/live, which the running system keeps.
+# When no medium shows on USB, SATA or a disk within 10 s (a USB 1.1 stick of an old PC takes a
+# few), the IDE drivers of the kernel line's modprobe.blacklist= are loaded by name (the list only
+# stops them loading by themselves) and the search goes on. A medium found through them is copied
+# into memory, and scandeck-free-ide.service unloads them again once the system runs, so that the
+# drive on the other channel can be watched. live-boot calls find_livefs in a subshell: what it
+# finds is told through files in /run/live, which the running system keeps.
 
 scandeck_ide_drivers ()
 {
@@ -54,7 +54,7 @@ find_livefs ()
 {
 	mkdir -p /run/live
 	scandeck_find_iso9660 && return 0
-	if [ "${1:-0}" -ge 5 ] && [ ! -e /run/live/scandeck-ide-loaded ] &&
+	if [ "${1:-0}" -ge 10 ] && [ ! -e /run/live/scandeck-ide-loaded ] &&
 		[ -n "$(scandeck_ide_drivers)" ]
 	then
 		: >/run/live/scandeck-ide-loaded
