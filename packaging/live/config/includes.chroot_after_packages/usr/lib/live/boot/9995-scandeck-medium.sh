@@ -114,7 +114,15 @@ SCANDECK_SESSION_MIB=192
 # --- No failure at boot leaves a shell: it says what went wrong and powers off on a key.
 scandeck_stop ()
 {
-	_text="$*"
+	# What the PC offered, for whoever is asked for help.
+	_drives=$(ls /sys/block 2>/dev/null | grep -vE '^(loop|ram)' | tr '\n' ' ')
+	_ide=$(for _module in $(scandeck_ide_drivers)
+		do
+			grep -q "^${_module} " /proc/modules && printf '%s ' "${_module}"
+		done)
+	_text="$*
+
+  Drives seen: ${_drives:-none}; IDE drivers loaded: ${_ide:-none}."
 	exec </dev/console >/dev/console 2>&1
 	for _out in /dev/console /dev/ttyS0
 	do
