@@ -4,10 +4,11 @@
 #include "ErrorBox.h"
 #include "QtMessageBoxes.h"
 #include "ScanDeckResources.h"
+#include "StartupText.h"
 #include "ZarevoZode.h"
 
 #include <QApplication>
-#include <cstdio>
+#include <QTimer>
 
 using scandeck::closeOnceExposed;
 using scandeck::commandLineArguments;
@@ -16,18 +17,22 @@ using scandeck::openDisplay;
 using scandeck::parseEditorOptions;
 using scandeck::QtMessageBoxes;
 using scandeck::runGuarded;
+using scandeck::sayBeforeWindow;
 using scandeck::scanDeckIcon;
+using scandeck::StartupText;
 using scandeck::TZarevoZodeWork;
 
 int main(int argc, char* argv[]) {
     // The command line first: help, the version and a bad option need no display.
     const auto options = parseEditorOptions(commandLineArguments(argc, argv));
     if (!options) {
-        std::fprintf(stderr, "scandeck: %s\n", options.error().c_str());
+        sayBeforeWindow(StartupText::Error, QStringLiteral("scandeck: ") +
+                                                QString::fromStdString(options.error()) +
+                                                QLatin1Char('\n'));
         return 1;
     }
     if (!options->printOnly.isEmpty()) {
-        std::fputs(options->printOnly.toLocal8Bit().constData(), stdout);
+        sayBeforeWindow(StartupText::Printed, options->printOnly);
         return 0;
     }
     const auto app = openDisplay(argc, argv);
@@ -40,6 +45,11 @@ int main(int argc, char* argv[]) {
         const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         TZarevoZodeWork window(makeDefaultServices(exeDir, *options));
         window.show();
+        if (!options->moduleFile.isEmpty()) {
+            // Once the loop runs, so that a box about the file opens over the shown window.
+            QTimer::singleShot(0, &window,
+                               [&window, &options] { window.openModuleFile(options->moduleFile); });
+        }
         // For scripts/startup-bench.sh only.
         if (qEnvironmentVariableIntValue("SCANDECK_EXIT_AFTER_SHOW") == 1) {
             closeOnceExposed(window);

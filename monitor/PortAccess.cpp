@@ -45,8 +45,11 @@ std::string accessOffAdvice(AccessOffCause cause) {
                            "again (") +
                kGuide + ")." + kAgain;
     case AccessOffCause::Unsupported:
-        return "To watch a real drive, start a Linux system on this PC; the simulated drive "
-               "(scandeck --simulate SCENARIO) shows the monitoring here.";
+        return "There are two ways to watch a drive:\n"
+               "- ScanDeck Live: start this PC from a ScanDeck Live stick and watch the drive "
+               "there.\n"
+               "- The simulated drive, to practise on this PC: start \"ScanDeck (simulated "
+               "drive)\" from the Start menu.";
     case AccessOffCause::Ended:
     case AccessOffCause::NoAnswer:
     case AccessOffCause::Broken:
@@ -61,6 +64,11 @@ std::string accessOffMessage(const PortAccessStatus& status) {
 }
 
 std::string accessOffMessage(const PortAccessStatus& status, const std::string& advice) {
+    if (status.cause == AccessOffCause::Unsupported) {
+        // Information, not an error: nothing on this system can turn access on.
+        return "The registers of this PC's drives cannot be read from Windows: " +
+               status.reason + ".\n\n" + advice;
+    }
     std::string message = accessOffLine(status.reason);
     if (!endsSentence(message)) {
         message += '.';

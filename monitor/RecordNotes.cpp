@@ -4,6 +4,7 @@ namespace scandeck {
 namespace {
 
 constexpr std::string_view kRunBegins = "# ScanDeck record:";
+constexpr std::string_view kNowWatching = "Now watching ";
 
 std::string_view withoutTrailingBlanks(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -24,12 +25,21 @@ std::optional<RecordNote> switchNote(std::string_view line) {
     }
     const std::optional<RecordTime> time = parseRecordTime(line.substr(0, blank));
     const std::string_view note = withoutTrailingBlanks(line.substr(blank + 1));
+    if (time && note.substr(0, kNowWatching.size()) == kNowWatching &&
+        note.size() > kNowWatching.size()) {
+        RecordNote found{RecordNote::Kind::ChannelSwitch, 0, time, SwitchedBy::User, {}};
+        found.source = std::string(note.substr(kNowWatching.size()));
+        return found;
+    }
     for (const bool on : {false, true}) {
         for (const SwitchedBy by : {SwitchedBy::User, SwitchedBy::Edit}) {
             if (time && note == monitoringNote(on, by)) {
                 return RecordNote{on ? RecordNote::Kind::MonitoringOn
                                      : RecordNote::Kind::MonitoringOff,
-                                  0, time, by};
+                                  0,
+                                  time,
+                                  by,
+                                  {}};
             }
         }
     }
@@ -37,6 +47,10 @@ std::optional<RecordNote> switchNote(std::string_view line) {
 }
 
 } // namespace
+
+std::string channelSwitchNote(const std::string& source) {
+    return std::string(kNowWatching) + source;
+}
 
 std::string monitoringNote(bool on, SwitchedBy by) {
     return std::string("Monitoring switched ") + (on ? "on" : "off") +

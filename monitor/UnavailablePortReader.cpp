@@ -6,8 +6,7 @@ namespace scandeck {
 
 std::string windowsPortAccessReason() {
     return "Windows lets a program read I/O ports only through a kernel driver, and ScanDeck "
-           "ships none: see the README, section \"ScanDeck on Windows\" (a Linux system "
-           "on this PC, or the simulated drive).";
+           "ships none";
 }
 
 UnavailablePortReader::UnavailablePortReader(std::string reason) : m_reason(std::move(reason)) {}

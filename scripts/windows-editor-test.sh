@@ -14,12 +14,17 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/windows}")
 linux_bin=$(realpath "${2:-build/dev/bin}")
 work=$(mktemp -d /var/tmp/scandeck-editor.XXXXXX)
+# Wine reads the command line's bytes as UTF-8 in a UTF-8 locale only.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=${SCANDECK_WINE_PREFIX:-/var/cache/scandeck/windows/wine-prefix} WINEDEBUG=-all
 editor=
 trap '[[ -n $editor ]] && kill "$editor" 2>/dev/null; rm -rf "$work"' EXIT
 
 cp examples/example-module.bin "$work/loaded.bin"
 cp examples/selfscan-with-error.txt "$work/scenario.txt"
+# A scenario whose name Windows' narrow command line cannot hold.
+cyrillicScenario=$'\xd1\x81\xd1\x86\xd0\xb5\xd0\xbd\xd0\xb0\xd1\x80\xd0\xb8\xd0\xb9.txt'
+cp examples/selfscan-with-error.txt "$work/$cyrillicScenario"
 
 fail() {
     echo "windows-editor-test: $*" >&2
@@ -51,7 +56,28 @@ answerDialog() {
     sleep 3
 }
 
-# Loads loaded.bin and saves it as `saved`, with the editor that `start` starts.
+# With logging, sound and monitoring on, saves the Log page through its own menu as `path`,
+# as a technician does: the native save dialog runs inside the menu's handler. Clicks are at
+# the controls' places in the Windows editor at 100 %.
+saveLogThroughMenu() {
+    local control
+    for control in "301 491" "301 507" "301 459"; do # Enabled logging, Play sound, On/Off
+        read -r -a at <<<"$control"
+        xdotool mousemove "${at[@]}" click 1
+        sleep 0.5
+    done
+    sleep 3
+    xdotool mousemove 250 158 click 1 # the Log page
+    sleep 1
+    xdotool mousemove 400 300 click 3
+    sleep 1
+    xdotool key Up Return # "Save log as…", the menu's last entry
+    sleep "$dialogWait"
+    answerDialog "$1"
+}
+
+# Loads loaded.bin and saves it as `saved`, with the editor that `start` starts; saves the log
+# too when `savedLog` is set.
 loadAndSave() {
     local name=$1 loaded=$2 saved=$3
     shift 3
@@ -63,6 +89,10 @@ loadAndSave() {
     answerDialog "$loaded"
     pickFromMenu 6
     answerDialog "$saved"
+    if [[ -n ${savedLog:-} ]]; then
+        saveLogThroughMenu "$savedLog"
+        sleep 2
+    fi
     # ImageMagick's import, not xwd: xwd draws a window that lies wholly inside another as black.
     import -window root "$build/editor-$name.png" 2>/dev/null || true
     kill "$editor" 2>/dev/null || true
@@ -78,11 +108,16 @@ loadAndSave linux "$work/loaded.bin" "$work/saved-linux.bin" \
 echo "== the Windows editor loads and saves"
 dialogWait=8
 windowsWork="Z:${work//\//\\}"
+savedLog="$windowsWork\\run-log.txt"
 loadAndSave windows "$windowsWork\\loaded.bin" "$windowsWork\\saved-windows.bin" \
     "$build/wine-run.sh" explorer /desktop=ScanDeckEditor,1000x740 "$build/bin/scandeck.exe" \
-    -platform windows:fontengine=freetype
+    -platform windows:fontengine=freetype --simulate "$windowsWork\\$cyrillicScenario"
 wineserver -k 2>/dev/null || true
 [[ -f "$work/saved-windows.bin" ]] || fail "the Windows editor saved nothing"
+if grep -q "Unhandled" "$work/windows.log"; then
+    fail "the Windows editor crashed: $(grep Unhandled "$work/windows.log")"
+fi
+[[ -s "$work/run-log.txt" ]] || fail "the Windows editor saved no log through the Log page's menu"
 
 cmp "$work/saved-linux.bin" "$work/saved-windows.bin" ||
     fail "the Windows editor saved other bytes than the Linux editor"

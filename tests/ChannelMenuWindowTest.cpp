@@ -210,7 +210,7 @@ TEST(EditorOptions, TheCommandLineIsValidated) {
          "",
          "--channel is given more than once"},
         {{"scandeck", "--chanel", "0000:00:01.1/0"}, "", "Unknown option 'chanel'"},
-        {{"scandeck", "module.bin"}, "", "unexpected argument \"module.bin\""},
+        {{"scandeck", "module.bin", "other.bin"}, "", "unexpected argument \"other.bin\""},
         // The application object's own options are its business.
         {{"scandeck", "-style", "fusion", "--channel", "0000:00:01.1/0", "-reverse"},
          "0000:00:01.1/0",

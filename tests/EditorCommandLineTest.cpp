@@ -34,8 +34,8 @@ TEST(EditorCommandLine, IsTakenBeforeTheDisplayIsNeeded) {
         std::string err; // all of standard error
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: scandeck [options]\n", ""},
-        {{"-h"}, 0, "Usage: scandeck [options]\n", ""},
+        {{"--help"}, 0, "Usage: scandeck [options] [FILE]\n", ""},
+        {{"-h"}, 0, "Usage: scandeck [options] [FILE]\n", ""},
         {{"--version"}, 0, "scandeck " SCANDECK_VERSION "\n", ""},
         {{"--bogus"}, 1, "", "scandeck: Unknown option 'bogus'.\n"},
         {{"--record"}, 1, "", "scandeck: Missing value after '--record'.\n"},
@@ -47,6 +47,10 @@ TEST(EditorCommandLine, IsTakenBeforeTheDisplayIsNeeded) {
          1,
          "",
          "scandeck: --simulate: cut.txt: line 2: expected 8 values, found 3\n"},
+        {{"one.bin", "two.bin"},
+         1,
+         "",
+         "scandeck: unexpected argument \"two.bin\": the editor opens one module\n"},
         {{"--simulate", "ready.txt", "--channel", "0000:00:01.1/1"},
          1,
          "",

@@ -2,15 +2,23 @@
 #include "ModuleBuilder.h"
 #include "ModuleFileFixture.h"
 #include "ModuleIo.h"
+#include "UserCatalogue.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QUrl>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -75,6 +83,117 @@ TEST_F(ModuleFilesWindowTest, FromFileReadsTheModuleIntoTheList) {
     EXPECT_EQ(cpuType()->currentText(), QStringLiteral("Poker/Ardent"));
     EXPECT_TRUE(boxes->messages.empty());
     EXPECT_TRUE(boxes->errors.empty());
+}
+
+// A module named on the command line or dropped on the window is loaded as From file loads the
+// one chosen in its dialog: the same rows, log lines and boxes, for a module and for a file that
+// is none.
+TEST_F(ModuleFilesWindowTest, AModuleNamedOrDroppedLoadsAsFromFileLoadsIt) {
+    const auto dropped = [this](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(300, 150);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "a module file is taken";
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+    };
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> ways = {
+        {"From file", [this](const QString& path) { loadFile(path); }},
+        {"command line", [this](const QString& path) { window().openModuleFile(path); }},
+        {"dropped", dropped},
+    };
+    const QString module = dataFile(QStringLiteral("m.bin"), moduleBytes());
+    const QString text = dataFile(QStringLiteral("notes.bin"), {'n', 'o', 't', 'e', 's'});
+    struct Seen {
+        std::vector<std::string> rows;
+        QStringList log;
+        std::vector<QString> messages;
+        std::vector<QString> errors;
+    };
+    std::vector<Seen> seen;
+    for (const auto& [way, load] : ways) {
+        SCOPED_TRACE(way);
+        destroyWindow();
+        boxes->messages.clear();
+        boxes->errors.clear();
+        enableLogging();
+        EXPECT_TRUE(window().acceptDrops());
+        Seen now;
+        for (const QString& path : {module, text}) {
+            load(path);
+            for (int row = 0; row < table().rowCount(); ++row) {
+                now.rows.push_back(table().subText(row, 0) + table().subText(row, 1));
+            }
+        }
+        now.log = logMessages();
+        now.messages = boxes->messages;
+        now.errors = boxes->errors;
+        seen.push_back(now);
+    }
+    ASSERT_EQ(seen.front().rows.size(), 8u) << "the module's 4 rows, kept after the refusal";
+    EXPECT_EQ(seen.front().messages,
+              std::vector<QString>{QStringLiteral("List of tests is corrupted!")});
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        SCOPED_TRACE(ways[i].first);
+        EXPECT_EQ(seen[i].rows, seen.front().rows);
+        EXPECT_EQ(seen[i].log, seen.front().log);
+        EXPECT_EQ(seen[i].messages, seen.front().messages);
+        EXPECT_EQ(seen[i].errors, seen.front().errors);
+    }
+    EXPECT_EQ(files->openFilters.size(), 2u) << "only From file asks for a name";
+}
+
+// The copy beside an installed program is root's: a user who has a catalogue of their own gets
+// its descriptions.
+TEST_F(ModuleFilesWindowTest, TheUsersOwnCatalogueIsReadInPlaceOfTheProgramsWhenItExists) {
+    writeCatalogue("[SELFSCAN TESTS]\n0010=Beside the program\n");
+    const QString own = dataPath(QStringLiteral("own/DEDIrazud.ini"));
+    services.userCatalogue = own;
+    const QString module = dataFile(QStringLiteral("m.bin"), moduleBytes());
+    loadFile(module);
+    EXPECT_EQ(table().subText(0, 8), "Beside the program") << "the user has none yet";
+
+    ASSERT_TRUE(QDir().mkpath(dataPath(QStringLiteral("own"))));
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SELFSCAN TESTS]\n0010=The user's own\n");
+    file.close();
+    destroyWindow();
+    loadFile(module);
+    EXPECT_EQ(table().subText(0, 8), "The user's own");
+}
+
+TEST(UserCatalogue, LiesInTheXdgConfigurationFolder) {
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const struct {
+        const char* home;
+        const char* config; // nullptr: unset
+        QString file;
+    } cases[] = {
+        {"/home/tech", "/home/tech/conf", QStringLiteral("/home/tech/conf/scandeck/DEDIrazud.ini")},
+        {"/home/tech", nullptr, QStringLiteral("/home/tech/.config/scandeck/DEDIrazud.ini")},
+        {"/home/tech", "relative", QStringLiteral("/home/tech/.config/scandeck/DEDIrazud.ini")},
+        {"", nullptr, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config ? c.config : "(unset)");
+        qputenv("HOME", c.home);
+        if (c.config) {
+            qputenv("XDG_CONFIG_HOME", c.config);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+        EXPECT_EQ(scandeck::userCatalogueFile(), c.file);
+    }
+    qputenv("HOME", home);
+    if (config.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", config);
+    }
 }
 
 // A catalogue saved as "Unicode" names the rows in Cyrillic and colours them, in either byte
@@ -168,8 +287,8 @@ std::string ModuleFilesWindowTest::editorState() {
 /// Lets the file that the user picked vanish before the window reads it, when asked to.
 class VanishingFileChooser : public FakeFileChooser {
 public:
-    QString chooseOpenFile(QWidget* parent, const QString& filter) override {
-        QString name = FakeFileChooser::chooseOpenFile(parent, filter);
+    QString chooseOpenFile(QWidget* parent, const QString& folder, const QString& filter) override {
+        QString name = FakeFileChooser::chooseOpenFile(parent, folder, filter);
         if (vanish) {
             QFile::remove(name);
         }
@@ -358,13 +477,18 @@ TEST_F(ModuleFilesWindowTest, ToFileWritesTheModuleForTheFamilyShown) {
     EXPECT_TRUE(boxes->errors.empty());
 }
 
-// Installed, the program's folder is no user's to write: the dialog opens where the user's
-// modules are. A folder that does not exist stands for it, as the tests run as any user.
-TEST_F(ModuleFilesWindowTest, ASaveOpensWhereTheUserCanWriteWhenTheProgramsFolderIsNot) {
+// Installed, the program's folder is no user's to write: the dialogs open where the user's
+// modules are, else in the user's documents. A folder that does not exist stands for it, as the
+// tests run as any user, root too.
+TEST_F(ModuleFilesWindowTest, TheDialogsOpenWhereTheUserCanWriteWhenTheProgramsFolderIsNot) {
     const QString designed = exeDir();
     services.executableDir = dataPath(QStringLiteral("no such folder/"));
     const QString elsewhere = dataPath(QStringLiteral("saved"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) {
+        documents = QDir::homePath();
+    }
     appendRows(2);
     table().setSelectedIndex(0);
     files->saveAnswer.clear(); // each dialog is cancelled, unless a name is given below
@@ -372,20 +496,26 @@ TEST_F(ModuleFilesWindowTest, ASaveOpensWhereTheUserCanWriteWhenTheProgramsFolde
         trigger("Tofile1");
         return files->saveRequests.back().folder;
     };
-    EXPECT_EQ(saveFolder(), QDir::homePath()) << "no module yet";
+    EXPECT_EQ(saveFolder(), documents) << "no module yet";
     loadFile(dataFile(QStringLiteral("not-a-module.bin"), {0x00, 0x01}));
-    EXPECT_EQ(saveFolder(), QDir::homePath()) << "a file that was no module was not loaded";
+    EXPECT_EQ(files->openFolders.back(), documents);
+    EXPECT_EQ(saveFolder(), documents) << "a file that was no module was not loaded";
     loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
     EXPECT_EQ(saveFolder(), dataFolder());
     saveFile(elsewhere + QStringLiteral("/copy.bin"));
     EXPECT_EQ(saveFolder(), elsewhere);
+    loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+    EXPECT_EQ(files->openFolders.back(), elsewhere) << "where the last module went";
     EXPECT_EQ(boxes->messages, std::vector<QString>{QStringLiteral("List of tests is corrupted!")});
     EXPECT_TRUE(boxes->errors.empty());
 
     destroyWindow();
     services.executableDir = designed;
     loadFile(dataFile(QStringLiteral("m.bin"), moduleBytes()));
+    EXPECT_EQ(files->openFolders.back(), designed);
     EXPECT_EQ(saveFolder(), designed) << "a folder the user can write: the designed one";
+    EXPECT_EQ(QDir(designed).entryList(QDir::Files | QDir::Hidden).size(), 0)
+        << "the file that tried the folder is gone";
 }
 
 TEST_F(ModuleFilesWindowTest, SavedModuleCarriesTheHeaderOfTheLastLoadWithTheEditedRows) {

@@ -57,7 +57,7 @@ protected:
         const auto options =
             parseEditorOptions({QStringLiteral("scandeck"), QStringLiteral("--record"), file});
         EXPECT_TRUE(options.ok()) << (options ? std::string() : options.error());
-        return options ? recordFor(*options) : nullptr;
+        return options ? recordFor(*options, QStringLiteral("default-0x170")) : nullptr;
     }
 
     /// Sets the fake drive's registers for the next poll.
@@ -116,10 +116,14 @@ TEST_F(RecordWindow, SaveLogAsIsInTheLogsOwnMenuEveryTimeItOpens) {
     EXPECT_EQ(action->parent(), &window());
     EXPECT_EQ(action->text(), QStringLiteral("Save log as\u2026"));
 
+    QPointer<QMenu> previous;
     for (const auto reason :
          {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
         QPointer<QMenu> menu = openLogMenu(reason);
         ASSERT_TRUE(menu) << "no menu for reason " << reason;
+        EXPECT_NE(menu, previous) << "a menu is made for each opening";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(previous) << "the last menu goes when the next opens";
         const QList<QAction*> actions = menu->actions();
         EXPECT_EQ(std::count(actions.begin(), actions.end(), action.data()), 1);
         EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("select-all")))
@@ -128,8 +132,8 @@ TEST_F(RecordWindow, SaveLogAsIsInTheLogsOwnMenuEveryTimeItOpens) {
         menu->close();
         QTest::qWait(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(menu) << "a menu is made for each opening";
         EXPECT_TRUE(action) << "the action outlives the menu";
+        previous = menu;
     }
 }
 

@@ -99,13 +99,13 @@ TEST_F(ReportTool, JsonGivesTheRecordsTimesAndMilliseconds) {
               "\"last\":\"2025-03-14T09:00:03.000+01:00\",\"durationMs\":3000,\"selfScans\":["
               "{\"started\":\"2025-03-14T09:00:01.000+01:00\",\"startSeen\":true,"
               "\"ended\":\"2025-03-14T09:00:03.000+01:00\",\"endSeen\":true,\"editorClosed\":false,"
-              "\"endStatus\":\"50\","
+              "\"channelSwitched\":false,\"endStatus\":\"50\","
               "\"endError\":\"01\",\"durationMs\":2000,"
               "\"steps\":[{\"step\":\"00\",\"started\":\"2025-03-14T09:00:01.000+01:00\","
               "\"durationMs\":1000,\"id\":\"0010\",\"description\":\"\"},"
               "{\"step\":\"01\",\"started\":\"2025-03-14T09:00:02.000+01:00\","
               "\"durationMs\":1000,\"id\":\"00F5\",\"description\":\"\"}]}],\"gaps\":[],"
-              "\"errorRegister\":{\"first\":\"00\",\"changes\":[{\"time\":"
+              "\"channelSwitches\":[],\"errorRegister\":{\"first\":\"00\",\"changes\":[{\"time\":"
               "\"2025-03-14T09:00:03.000+01:00\",\"from\":\"00\",\"to\":\"01\",\"bits\":\"AMNF\","
               "\"step\":null}]}}\n");
 }

@@ -111,6 +111,14 @@ TEST(RunReport, FollowsTheMonitorOverSwitchesAndRunsOfTheEditor) {
          {{0x50}, {0x10, 0}, {0x10, 1}, {0x10, 1}, {0x50}},
          {{3, ""}},
          "scan 1-2 end unseen: 00@1-2 01@2-2 | scan 3-4 start unseen: 01@3-4"},
+        {"a switch of the channel ends what was open: the next polls are another drive's",
+         {{0x50}, {0x10, 0}, {0x10, 1}, {0x10, 1}, {0x50}},
+         {{3, "Now watching channel 0000:00:01.1/0", 2500}},
+         "scan 1-2 end unseen: 00@1-2 01@2-2 | scan 3-4 start unseen: 01@3-4"},
+        {"a ready drive on the new channel starts nothing by the old one's status",
+         {{0x10, 0}, {0x10, 0}, {0x50}, {0x10, 2}},
+         {{2, "Now watching channel 0x170", 1500}},
+         "scan 0-1 start unseen end unseen: 00@0-1 | scan 3-3 end unseen: 02@3-3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(summary(analysed(recordText(c.polls, c.notes))), c.expected) << c.what;
@@ -122,6 +130,33 @@ TEST(RunReport, FollowsTheMonitorOverSwitchesAndRunsOfTheEditor) {
     EXPECT_FALSE(closed.selfScans[1].editorClosed);
     const RunReport error = analysed(recordText({{0x50, 0, 0x04}, {0x50, 0, 0x00}}, {{1, ""}}));
     EXPECT_TRUE(error.errorChanges.empty()) << "a new window knows no Error before";
+}
+
+TEST(RunReport, SplitsAtASwitchOfTheChannel) {
+    using testing_records::Note;
+    const RunReport report =
+        analysed(recordText({{0x10, 4}, {0x10, 4}, {0x10, 4}, {0x50}},
+                            {{2, "Now watching channel 0000:00:01.1/0", 1500}}));
+    ASSERT_EQ(report.channelSwitches.size(), 1u);
+    EXPECT_EQ(report.channelSwitches[0].firstPoll, 2u);
+    EXPECT_EQ(report.channelSwitches[0].source, "channel 0000:00:01.1/0");
+    ASSERT_EQ(report.selfScans.size(), 2u);
+    EXPECT_TRUE(report.selfScans[0].channelSwitched);
+    EXPECT_FALSE(report.selfScans[0].editorClosed);
+    EXPECT_FALSE(report.selfScans[1].channelSwitched);
+    ASSERT_EQ(report.statusRuns.size(), 3u) << "no status run spans the switch";
+    EXPECT_EQ(report.statusRuns[0].endPoll, 2u);
+
+    const std::string text = reportText(report, "run.txt", {});
+    const std::size_t first = text.find("Self-scan 1:");
+    const std::size_t change =
+        text.find("Channel switched 2025-03-14 09:00:01.500: now watching channel "
+                  "0000:00:01.1/0; the analysis begins afresh\n");
+    const std::size_t second = text.find("Self-scan 2:");
+    ASSERT_NE(change, std::string::npos) << text;
+    EXPECT_LT(first, change) << text;
+    EXPECT_LT(change, second) << text;
+    EXPECT_NE(text.find("still running when the channel was switched"), std::string::npos) << text;
 }
 
 TEST(RunReport, ListsTheGapsOfMonitoringWithWhoSwitched) {

@@ -14,7 +14,7 @@ namespace tour {
 class TourFileChooser : public scandeck::FileChooser {
 public:
     explicit TourFileChooser(QString path) : m_path(std::move(path)) {}
-    QString chooseOpenFile(QWidget*, const QString&) override { return m_path; }
+    QString chooseOpenFile(QWidget*, const QString&, const QString&) override { return m_path; }
     QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }

@@ -20,16 +20,23 @@ TEST(UnavailablePortReader, IsOffFromTheFirstOpenWithItsReasonAndReadsZeros) {
     EXPECT_EQ(reader.accessStatus().state, PortAccessState::Closed);
 }
 
-TEST(UnavailablePortReader, WindowsReasonIsOneLineThatPointsToTheReadme) {
+// On Windows nothing can turn access on: the box says so in Windows' words and names the two
+// ways to watch a drive, with nothing to type and no register values to wait for.
+TEST(UnavailablePortReader, WindowsMessageNamesTheTwoWaysToWatchADrive) {
     const std::string reason = scandeck::windowsPortAccessReason();
     EXPECT_EQ(reason.find('\n'), std::string::npos);
-    EXPECT_NE(reason.find("README, section \"ScanDeck on Windows\""), std::string::npos);
-    EXPECT_NE(reason.find("simulated drive"), std::string::npos);
-    // The box gives the reason and what to do, and names no driver to install.
     const std::string message = scandeck::accessOffMessage(
         {PortAccessState::Off, scandeck::AccessOffCause::Unsupported, reason});
-    EXPECT_NE(message.find("scandeck --simulate SCENARIO"), std::string::npos);
-    EXPECT_EQ(message.find("Install"), std::string::npos);
+    EXPECT_EQ(message.rfind("The registers of this PC's drives cannot be read from Windows: ", 0),
+              0u)
+        << message;
+    for (const char* named :
+         {"ScanDeck Live", "\"ScanDeck (simulated drive)\" from the Start menu"}) {
+        EXPECT_NE(message.find(named), std::string::npos) << named;
+    }
+    for (const char* absent : {"Until it is on", "00", "--", "scandeck ", "Install"}) {
+        EXPECT_EQ(message.find(absent), std::string::npos) << absent;
+    }
 }
 
 } // namespace

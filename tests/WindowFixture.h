@@ -33,7 +33,8 @@ public:
 /// Answers file choices with preset names and records what it was asked.
 class FakeFileChooser : public scandeck::FileChooser {
 public:
-    QString chooseOpenFile(QWidget*, const QString& filter) override {
+    QString chooseOpenFile(QWidget*, const QString& folder, const QString& filter) override {
+        openFolders.push_back(folder);
         openFilters.push_back(filter);
         return openAnswer;
     }
@@ -52,6 +53,7 @@ public:
     QString openAnswer;
     /// What chooseSaveFile gives; empty means cancelled.
     QString saveAnswer;
+    std::vector<QString> openFolders;
     std::vector<QString> openFilters;
     std::vector<SaveRequest> saveRequests;
 };

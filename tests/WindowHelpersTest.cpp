@@ -4,6 +4,7 @@
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
 #include "ScanDeckResources.h"
+#include "ScreenPlacement.h"
 #include "Services.h"
 #include "TempFolder.h"
 
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -138,6 +142,53 @@ TEST(ErrorBoxTest, ApplicationTitleIsTheFileNameCutBeforeItsFirstFullStop) {
     };
     for (const auto& [path, title] : cases) {
         EXPECT_EQ(applicationTitle(path), title) << path.toStdString();
+    }
+}
+
+// At 150 % on a 1024 x 768 screen the designed place of the main window runs off the bottom.
+TEST(ScreenPlacementTest, AShownWindowIsMovedOnlyAsFarAsItsScreensAreaNeeds) {
+    QWidget probe;
+    const QRect area = probe.screen()->availableGeometry();
+    const int w = area.width();
+    const int h = area.height();
+    // Where the frame must end up: the edge of the area it ran over.
+    using Edge = std::function<bool(const QRect& frame)>;
+    const Edge bottom = [&area](const QRect& frame) { return frame.bottom() == area.bottom(); };
+    const Edge right = [&area](const QRect& frame) { return frame.right() == area.right(); };
+    const Edge topLeft = [&area](const QRect& frame) { return frame.topLeft() == area.topLeft(); };
+    const struct {
+        const char* what;
+        QRect asked; // relative to the area's top left
+        Edge edge;   // none: where it was put
+    } cases[] = {
+        {"fits", {135, 116, 200, 100}, nullptr},
+        {"runs off the bottom", {135, h - 50, 200, 100}, bottom},
+        {"runs off the right", {w - 150, 20, 200, 100}, right},
+        {"above and left of the area", {-40, -30, 200, 100}, topLeft},
+        {"larger than the area", {135, 116, w + 50, h + 40}, topLeft},
+    };
+    const auto shown = [&area](QWidget& window, const QRect& asked) {
+        window.setFixedSize(asked.size());
+        window.move(area.topLeft() + asked.topLeft());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return window.frameGeometry();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget left(nullptr, Qt::Window);
+        const QRect unmoved = shown(left, c.asked);
+        QWidget kept(nullptr, Qt::Window);
+        scandeck::keepInsideScreen(kept);
+        const QRect frame = shown(kept, c.asked);
+        if (!c.edge) {
+            EXPECT_EQ(frame, unmoved) << "a window that fits stays where it was put";
+            continue;
+        }
+        EXPECT_TRUE(c.edge(frame));
+        if (c.asked.width() < w && c.asked.height() < h) {
+            EXPECT_TRUE(area.contains(frame));
+        }
     }
 }
 

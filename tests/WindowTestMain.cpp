@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +15,13 @@ int main(int argc, char** argv) {
     if (!settingsFolder.isValid()) {
         return 1;
     }
+    // The channel locks of the editors too: each test process has its own, so that tests that
+    // run at once never hold each other's channels.
+    QTemporaryDir runtimeFolder;
+    if (!runtimeFolder.isValid()) {
+        return 1;
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
         for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
             QSettings::setPath(format, scope, settingsFolder.path());

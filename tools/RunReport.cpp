@@ -70,7 +70,8 @@ public:
                 {index, found.errorChange->from, found.errorChange->to, found.errorChange->step});
         }
         std::vector<StatusRun>& runs = m_report.statusRuns;
-        if (runs.empty() || runs.back().status != status) {
+        if (runs.empty() || runs.back().status != status || m_newChannel) {
+            m_newChannel = false;
             runs.push_back({index, index + 1, status});
         } else {
             runs.back().endPoll = index + 1;
@@ -101,6 +102,16 @@ public:
                 m_report.gaps.back().onBy = note.by;
             }
             break;
+        case Kind::ChannelSwitch:
+            // Another drive from here on: nothing of the last one's run carries over.
+            if (nextPoll > 0 && m_open) {
+                finish(nextPoll);
+                m_report.selfScans.back().channelSwitched = true;
+            }
+            m_report.channelSwitches.push_back({*note.time, nextPoll, note.source});
+            m_run = {};
+            m_newChannel = true;
+            break;
         }
         // Switched on again, the monitor compares the next status with 0.
         m_prevStatus = 0;
@@ -126,6 +137,7 @@ private:
     std::optional<SelfScanBuilder> m_open;
     RunState m_run;
     std::uint8_t m_prevStatus = 0; // as after switching monitoring on
+    bool m_newChannel = false;     // the next poll begins a status run of its own
 };
 
 } // namespace

@@ -52,6 +52,9 @@ std::string endText(const RunReport& report, const SelfScan& scan) {
     if (scan.editorClosed) {
         return "still running when the editor was closed, " + when;
     }
+    if (scan.channelSwitched) {
+        return "still running when the channel was switched, " + when;
+    }
     if (scan.endPoll + 1 != report.polls.size()) {
         return "not ended when the next one started, " + when;
     }
@@ -66,7 +69,7 @@ std::string endText(const RunReport& report, const SelfScan& scan) {
 // Cut off by the record's first or last poll or by the editor's end, the run may have lasted
 // longer.
 bool cutByRecord(const RunReport& report, const SelfScan& scan) {
-    return (!scan.startSeen && scan.firstPoll == 0) || scan.editorClosed ||
+    return (!scan.startSeen && scan.firstPoll == 0) || scan.editorClosed || scan.channelSwitched ||
            (!scan.endSeen && scan.endPoll + 1 == report.polls.size());
 }
 
@@ -132,8 +135,19 @@ std::string reportText(const RunReport& report, const std::string& recordName,
     if (report.selfScans.empty()) {
         out += "No self-scan: no poll shows the status 10 (running).\n";
     }
+    std::size_t nextSwitch = 0;
+    const auto switchesBefore = [&](std::size_t poll) {
+        for (; nextSwitch < report.channelSwitches.size() &&
+               report.channelSwitches[nextSwitch].firstPoll <= poll;
+             ++nextSwitch) {
+            const ChannelSwitch& change = report.channelSwitches[nextSwitch];
+            out += "Channel switched " + clockText(change.time) + ": now watching " +
+                   escapeControlCharacters(change.source) + "; the analysis begins afresh\n";
+        }
+    };
     for (std::size_t i = 0; i < report.selfScans.size(); ++i) {
         const SelfScan& scan = report.selfScans[i];
+        switchesBefore(scan.firstPoll);
         out += "Self-scan " + std::to_string(i + 1) + ": " + startText(report, scan) + ", " +
                endText(report, scan) + ", ran " + (cutByRecord(report, scan) ? "at least " : "") +
                durationText(report.msBetween(scan.firstPoll, scan.endPoll)) + '\n';
@@ -142,6 +156,7 @@ std::string reportText(const RunReport& report, const std::string& recordName,
         }
         appendSteps(out, report, scan, names);
     }
+    switchesBefore(report.polls.size());
     if (!report.gaps.empty()) {
         out += "Monitoring switched off:\n";
         for (const MonitoringGap& gap : report.gaps) {
@@ -188,6 +203,7 @@ std::string selfScanJson(const RunReport& report, const SelfScan& scan, const St
         ",\"ended\":" + pollTimeJson(report, scan.endPoll) +
         ",\"endSeen\":" + (scan.endSeen ? "true" : "false") +
         ",\"editorClosed\":" + (scan.editorClosed ? "true" : "false") +
+        ",\"channelSwitched\":" + (scan.channelSwitched ? "true" : "false") +
         ",\"endStatus\":" + (scan.endSeen ? jsonString(byteToText(scan.endStatus)) : "null") +
         ",\"endError\":" + (scan.endSeen ? jsonString(byteToText(scan.endError)) : "null") +
         ",\"durationMs\":" + std::to_string(report.msBetween(scan.firstPoll, scan.endPoll)) +
@@ -232,6 +248,14 @@ std::string reportJson(const RunReport& report, const std::string& recordName,
     out += "],\"gaps\":[";
     for (std::size_t i = 0; i < report.gaps.size(); ++i) {
         out += (i > 0 ? "," : "") + gapJson(report.gaps[i]);
+    }
+    out += "],\"channelSwitches\":[";
+    for (std::size_t i = 0; i < report.channelSwitches.size(); ++i) {
+        const ChannelSwitch& change = report.channelSwitches[i];
+        out += std::string(i > 0 ? "," : "") +
+               "{\"time\":" + jsonString(recordTimeText(change.time)) +
+               ",\"firstPoll\":" + std::to_string(change.firstPoll) +
+               ",\"source\":" + jsonString(change.source) + "}";
     }
     out += "],\"errorRegister\":{\"first\":" + jsonString(byteToText(errorAt(report, 0))) +
            ",\"changes\":[";

@@ -44,7 +44,9 @@ std::vector<ToolCommand> toolCommands() {
          "      The ATA channels of this PC as the port helper's --list shows them, one a line:\n"
          "      ID COMMAND CONTROL STATE [DETAIL...], STATE being free, driven (DETAIL: the\n"
          "      driver), off (I/O decoding disabled) or unsupported (DETAIL: why). Reads sysfs\n"
-         "      only, needs no right and touches no port. (For tests, SCANDECK_SYSFS_ROOT names\n"
+         "      only, needs no right and touches no port. A channel that a ScanDeck window\n"
+         "      of this user watches is followed by a line \"  watched by ...\" that names the\n"
+         "      window; --json gives it as watchedBy. (For tests, SCANDECK_SYSFS_ROOT names\n"
          "      another sysfs tree to read instead of /sys.)\n",
          runChannelsCommand},
         {"simulate",

@@ -1,6 +1,7 @@
 #include "AboutForm.h"
 
 #include "ScanDeckResources.h"
+#include "ScreenPlacement.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ TAbout::TAbout(QWidget* parent)
     initScanDeckResources();
     ui.setupUi(this);
     move(192, 133);
+    keepInsideScreen(*this);
 
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setPixelSize(11);

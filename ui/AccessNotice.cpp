@@ -1,5 +1,6 @@
 #include "AccessNotice.h"
 
+#include "ErrorBox.h"
 #include "LiveAccessAdvice.h"
 #include "Services.h"
 
@@ -15,7 +16,8 @@ AccessNotice::AccessNotice(QWidget& group, QWidget& window, MessageBoxes& boxes,
     : m_group(group), m_window(window), m_boxes(boxes), m_log(std::move(log)), m_onLive(onLive) {}
 
 void AccessNotice::restarted() {
-    m_told = false;
+    // Where the system has no port access, a new start cannot change that: it is said once.
+    m_told = m_toldUnsupported;
     m_toldNoDrive = false;
     setToolTip({});
 }
@@ -39,8 +41,10 @@ void AccessNotice::show(const PortAccessStatus& status, const QString& channel) 
         return;
     }
     m_told = true;
+    m_toldUnsupported = status.cause == AccessOffCause::Unsupported;
     m_log(QString::fromStdString(accessOffLine(status.reason)));
-    m_queuedBoxes.push_back(message);
+    // A system without port access is no fault: it is said as information, once.
+    m_queuedBoxes.push_back({message, status.cause == AccessOffCause::Unsupported});
     // Queued, so that the box's event loop never runs inside the poll or switch that found
     // the failure; the group is the context, so nothing runs once the window is gone.
     QTimer::singleShot(0, &m_group, [this] { showQueuedBoxes(); });
@@ -96,9 +100,14 @@ void AccessNotice::showQueuedBoxes() {
         explicit Open(bool& flag) : open(flag) { open = true; }
         ~Open() { open = false; }
     } open(m_boxOpen);
-    while (!m_queuedBoxes.isEmpty()) {
-        const QString message = m_queuedBoxes.takeFirst();
-        m_boxes.showError(&m_window, message);
+    while (!m_queuedBoxes.empty()) {
+        const QueuedBox box = m_queuedBoxes.front();
+        m_queuedBoxes.pop_front();
+        if (box.information) {
+            m_boxes.showInformation(&m_window, box.text);
+        } else {
+            showErrorBox(m_boxes, &m_window, box.text);
+        }
     }
 }
 

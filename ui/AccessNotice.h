@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 
 class QWidget;
@@ -15,8 +16,9 @@ class MessageBoxes;
 
 /// Tells the technician in the window that port access is off: the reason as the tooltip of the
 /// monitoring group while access is off, and, once for each start of access, one log line and
-/// one message box. The box opens after the handler that found the failure has returned, never
-/// inside a box of its own: a timer tick inside a box's event loop cannot stack a second one.
+/// one box: the standard error box, or an information box on a system that has no port access. The
+/// box opens after the handler that found the failure has returned, never inside a box of its own:
+/// a timer tick inside a box's event loop cannot stack a second one.
 class AccessNotice {
 public:
     /// `group` carries the tooltip, `window` is the boxes' parent, `log` writes a log line;
@@ -44,7 +46,12 @@ private:
     bool m_onLive = false;
     bool m_told = false;
     bool m_toldNoDrive = false;
-    QStringList m_queuedBoxes;
+    bool m_toldUnsupported = false;
+    struct QueuedBox {
+        QString text;
+        bool information; ///< an information box, else the standard error box
+    };
+    std::deque<QueuedBox> m_queuedBoxes;
     bool m_boxOpen = false;
     QString m_toolTip;
 };

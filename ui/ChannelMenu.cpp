@@ -38,6 +38,35 @@ std::string stateText(const ListedChannel& channel) {
     return channel.state + (detail.empty() ? "" : ": " + detail);
 }
 
+const ChannelWatcher* watcherOf(const ChannelMenuWatch& watch, const std::string& id) {
+    const std::string key = channelLockKey(id);
+    for (const ChannelWatcher& watcher : watch.others) {
+        if (watcher.key == key) {
+            return &watcher;
+        }
+    }
+    return nullptr;
+}
+
+QString watchedToolTip(const ChannelWatcher& watcher) {
+    return QStringLiteral("Watched by ") +
+           QString::fromStdString(escapeControlCharacters(watcherText(watcher)));
+}
+
+void addNewWindowEntry(QMenu& submenu, const QString& text, const std::string& id, bool usable,
+                       const std::string& chosen, const ChannelMenuWatch& watch) {
+    QAction* action = submenu.addAction(text);
+    action->setData(QString::fromStdString(id));
+    action->setProperty(kNewWindowProperty, true);
+    const ChannelWatcher* watcher = watcherOf(watch, id);
+    action->setEnabled(usable && id != chosen && watcher == nullptr);
+    if (id == chosen) {
+        action->setToolTip(QStringLiteral("Watched in this window"));
+    } else if (watcher != nullptr) {
+        action->setToolTip(watchedToolTip(*watcher));
+    }
+}
+
 QAction* addEntry(QMenu& menu, QActionGroup& group, const QString& text, const std::string& id,
                   const std::string& chosen) {
     QAction* action = menu.addAction(text);
@@ -60,8 +89,11 @@ QString channelEntryText(const ListedChannel& channel) {
 }
 
 void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& listed,
-                     const std::string& chosen) {
+                     const std::string& chosen, const ChannelMenuWatch& watch) {
     menu.clear();
+    for (QMenu* old : menu.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        delete old;
+    }
     for (QActionGroup* old :
          menu.findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
         delete old;
@@ -69,7 +101,14 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
     menu.setToolTipsVisible(true);
     auto* group = new QActionGroup(&menu);
     group->setExclusive(true);
-    addEntry(menu, *group, QStringLiteral("Default channel (command block at 0x170)"), {}, chosen);
+    const QString defaultText = QStringLiteral("Default channel (command block at 0x170)");
+    const auto markWatched = [&watch](QAction& entry, const std::string& id) {
+        if (const ChannelWatcher* watcher = watcherOf(watch, id)) {
+            entry.setText(entry.text() + QStringLiteral("   watched in another window"));
+            entry.setToolTip(watchedToolTip(*watcher));
+        }
+    };
+    markWatched(*addEntry(menu, *group, defaultText, {}, chosen), {});
     menu.addSeparator();
 
     bool chosenListed = chosen.empty();
@@ -82,6 +121,7 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
     } else {
         for (const ListedChannel& channel : *listed) {
             QAction* entry = addEntry(menu, *group, channelEntryText(channel), channel.id, chosen);
+            markWatched(*entry, channel.id);
             if (!channel.usable()) {
                 entry->setEnabled(false);
                 entry->setToolTip(
@@ -97,6 +137,27 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
                  chosen)
             ->setEnabled(false);
     }
+    if (!watch.newWindows) {
+        return;
+    }
+    menu.addSeparator();
+    QMenu* submenu = menu.addMenu(QStringLiteral("Watch in a new window"));
+    submenu->setObjectName(QStringLiteral("WatchInNewWindow"));
+    submenu->setToolTipsVisible(true);
+    addNewWindowEntry(*submenu, defaultText, {}, true, chosen, watch);
+    if (listed) {
+        for (const ListedChannel& channel : *listed) {
+            addNewWindowEntry(*submenu, channelEntryText(channel), channel.id, channel.usable(),
+                              chosen, watch);
+        }
+    }
+}
+
+QString channelCaptionName(const std::string& chosen) {
+    if (chosen.empty()) {
+        return QStringLiteral("default channel 0x170");
+    }
+    return QStringLiteral("channel ") + QString::fromStdString(escapeControlCharacters(chosen));
 }
 
 QString watchedChannelText(const std::string& chosen) {

@@ -1,4 +1,6 @@
+#include "ChannelLock.h"
 #include "PortServices.h"
+#include "QtEditorStarter.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxes.h"
 #include "QtSoundPlayer.h"
@@ -6,8 +8,10 @@
 #include "Services.h"
 #include "SimulatedPortReader.h"
 #include "SystemClock.h"
+#include "UserCatalogue.h"
 
 #include <QFileInfo>
+#include <iostream>
 
 namespace scandeck {
 namespace {
@@ -34,7 +38,24 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
     services.onLive = QFileInfo::exists(QString::fromLatin1(kLiveMark));
     services.filesFolder = options.filesFolder;
     services.note = options.note;
-    services.record = recordFor(options);
+    services.userCatalogue = userCatalogueFile();
+    const std::string channel = services.channels ? services.channels->chosenChannel() : "";
+    services.record = recordFor(options, recordChannelSlug(channel, !options.simulate.isEmpty()));
+    if (!options.record.isEmpty()) {
+        services.recordFolder = options.recordFolder
+                                    ? options.record
+                                    : QFileInfo(options.record).absolutePath() + QLatin1Char('/');
+    }
+    services.starter = std::make_shared<QtEditorStarter>();
+    const Result<std::string> locks = channelLockFolder();
+    if (locks) {
+        services.lockFolder = *locks;
+    } else {
+        // Without its folder the window watches as a lone editor did: nothing keeps another
+        // editor off its channel.
+        std::cerr << "scandeck: " << locks.error()
+                  << "; no lock keeps other editors off the channel\n";
+    }
     return services;
 }
 

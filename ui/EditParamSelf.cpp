@@ -1,6 +1,7 @@
 #include "EditParamSelf.h"
 
 #include "ErrorBox.h"
+#include "ScreenPlacement.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -21,6 +22,7 @@ TEditParam::TEditParam(const ExchangeTexts& texts, MessageBoxes& boxes, QWidget*
     ui.setupUi(this);
     setFixedSize(size());
     move(kDesignedLeft, kDesignedTop);
+    keepInsideScreen(*this);
     connect(ui.OKBut, &QPushButton::clicked, this, [this] { guarded(&TEditParam::OKButClick); });
     connect(ui.CanselBut, &QPushButton::clicked, this,
             [this] { guarded(&TEditParam::CanselButClick); });

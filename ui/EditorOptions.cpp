@@ -7,6 +7,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <functional>
 
@@ -22,6 +23,10 @@ struct OptionEntry {
 
 Status takeChannel(const QString& value, EditorOptions& options) {
     const std::string id = value.toStdString();
+    if (id == "default") {
+        options.defaultChannel = true;
+        return {};
+    }
     if (!isChannelId(id)) {
         return failure("--channel: \"" + escapeControlCharacters(id) +
                        "\" is not a channel ID such as 0000:00:01.1/1 (see "
@@ -36,7 +41,12 @@ Status takeRecord(const QString& value, EditorOptions& options) {
         return failure("--record: the file name is empty");
     }
     // Absolute, so that the messages about the record name the file fully.
-    options.record = QFileInfo(value).absoluteFilePath();
+    const QFileInfo file(value);
+    options.recordFolder =
+        value.endsWith(QLatin1Char('/')) || file.isDir() ||
+        (QDir::separator() != QLatin1Char('/') && value.endsWith(QDir::separator()));
+    options.record = options.recordFolder ? QDir(value).absolutePath() + QLatin1Char('/')
+                                          : file.absoluteFilePath();
     return {};
 }
 
@@ -97,14 +107,16 @@ void addQtOptions(QCommandLineParser& parser) {
 // Without an application object the parser does not know the program's name.
 QString helpText(const QCommandLineParser& parser) {
     const QString text = parser.helpText();
-    return QStringLiteral("Usage: scandeck [options]") + text.mid(text.indexOf(QLatin1Char('\n')));
+    return QStringLiteral("Usage: scandeck [options] [FILE]") +
+           text.mid(text.indexOf(QLatin1Char('\n')));
 }
 
 std::vector<OptionEntry> optionEntries() {
     std::vector<OptionEntry> entries;
     entries.push_back({QCommandLineOption(QStringLiteral("channel"),
                                           QStringLiteral("Watch the channel ID (as scandeck-ports "
-                                                         "--list shows it) in this run."),
+                                                         "--list shows it) in this run; "
+                                                         "\"default\": the channel at 0x170."),
                                           QStringLiteral("ID")),
                        takeChannel});
     entries.push_back(
@@ -112,7 +124,8 @@ std::vector<OptionEntry> optionEntries() {
                             QStringLiteral("While monitoring is on, append a line for every poll "
                                            "to FILE: its local time and the eight register "
                                            "values, as scandeck-tool simulate and scandeck-tool "
-                                           "report read them."),
+                                           "report read them. A folder (DIR/) gets a record "
+                                           "named by the date and the channel."),
                             QStringLiteral("FILE")),
          takeRecord});
     entries.push_back(
@@ -143,6 +156,9 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     // Qt's own options are words after one dash (-style fusion).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"), QStringLiteral("The module to load, as Load > From file loads it."),
+        QStringLiteral("[FILE]"));
     parser.setApplicationDescription(
         QStringLiteral("ScanDeck: edits the self-scan script of Maxtor drives and watches a "
                        "drive run it."));
@@ -156,12 +172,18 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         return failure(escapeControlCharacters(parser.errorText().toStdString()));
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
         return failure("unexpected argument \"" +
-                       escapeControlCharacters(parser.positionalArguments().front().toStdString()) +
-                       "\"");
+                       escapeControlCharacters(files.at(1).toStdString()) +
+                       "\": the editor opens one module");
     }
     EditorOptions options;
+    if (!files.isEmpty()) {
+        // Read only when the window opens, where a file that is no module is said as Load ->
+        // From file says it.
+        options.moduleFile = QFileInfo(files.front()).absoluteFilePath();
+    }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         options.printOnly = helpText(parser);
         return options;
@@ -183,19 +205,11 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
             return taken.failure();
         }
     }
-    if (!options.simulate.isEmpty() && !options.channel.empty()) {
+    if (!options.simulate.isEmpty() && (!options.channel.empty() || options.defaultChannel)) {
         return failure("--simulate and --channel exclude each other: the simulated "
                        "drive is on no channel");
     }
     return options;
-}
-
-QStringList commandLineArguments(int argc, const char* const* argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.push_back(QString::fromLocal8Bit(argv[i]));
-    }
-    return arguments;
 }
 
 } // namespace scandeck

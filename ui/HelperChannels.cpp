@@ -52,8 +52,9 @@ Status saveChannel(const std::string& id) {
 }
 
 HelperChannels::HelperChannels(std::string helperPath, std::shared_ptr<TSmallPort> port,
-                               std::string chosen)
-    : m_helperPath(std::move(helperPath)), m_port(std::move(port)), m_chosen(std::move(chosen)) {}
+                               std::string chosen, bool keepChoice)
+    : m_helperPath(std::move(helperPath)), m_port(std::move(port)), m_chosen(std::move(chosen)),
+      m_keepChoice(keepChoice) {}
 
 Result<std::vector<ListedChannel>> HelperChannels::listChannels() {
     return scandeck::listChannels(m_helperPath, kListTimeout);
@@ -70,7 +71,7 @@ Status HelperChannels::chooseChannel(const std::string& id) {
     }
     m_port->setHelperCommand(std::move(command).value());
     m_chosen = id;
-    return saveChannel(id);
+    return m_keepChoice ? saveChannel(id) : Status{};
 }
 
 } // namespace scandeck

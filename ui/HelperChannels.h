@@ -20,13 +20,17 @@ std::string savedChannel();
 Status saveChannel(const std::string& id);
 
 /// The channels of the port helper at `helperPath`, listed by `scandeck-ports --list`; a choice
-/// changes the command with which `port` starts the helper and is kept in the user's settings.
+/// changes the command with which `port` starts the helper and, when `keepChoice`, is kept in
+/// the user's settings. An editor told its channel on the command line keeps none: the settings
+/// are the editor's that was started without one, so windows started for other channels never
+/// change what the next plain start watches.
 class HelperChannels : public PortChannels {
 public:
     /// How long a listing may take before the helper is stopped.
     static constexpr std::chrono::milliseconds kListTimeout = portprotocol::kListWait;
 
-    HelperChannels(std::string helperPath, std::shared_ptr<TSmallPort> port, std::string chosen);
+    HelperChannels(std::string helperPath, std::shared_ptr<TSmallPort> port, std::string chosen,
+                   bool keepChoice = true);
 
     Result<std::vector<ListedChannel>> listChannels() override;
     std::string chosenChannel() const override;
@@ -36,6 +40,7 @@ private:
     std::string m_helperPath;
     std::shared_ptr<TSmallPort> m_port;
     std::string m_chosen;
+    bool m_keepChoice;
 };
 
 } // namespace scandeck

@@ -13,6 +13,11 @@ namespace {
 
 // Opens the box's own menu with the action added. A right click reaches the viewport, the
 // context-menu key the box itself.
+//
+// The menu is kept until the next one opens, never deleted when it closes: the action's slot
+// runs inside the menu's own mouse or key handler, and a native file dialog that it opens runs
+// a message loop of its own, which delivers deferred deletions that Qt's nested event loops
+// hold back. A menu deleted there would leave its handler running on a deleted object.
 class StandardMenuExtension : public QObject {
 public:
     StandardMenuExtension(QPlainTextEdit& log, QAction& action)
@@ -27,17 +32,22 @@ protected:
             (watched != &m_log && watched != m_log.viewport())) {
             return QObject::eventFilter(watched, event);
         }
-        QMenu* menu = m_log.createStandardContextMenu();
-        menu->addSeparator();
-        menu->addAction(m_action.data());
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        // The last menu has closed (a modal dialog opened from it keeps the context menu from
+        // the box until it is closed): it goes once this event is handled.
+        if (m_menu) {
+            m_menu->deleteLater();
+        }
+        m_menu = m_log.createStandardContextMenu(); // the box is its parent
+        m_menu->addSeparator();
+        m_menu->addAction(m_action.data());
+        m_menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
 
 private:
     QPlainTextEdit& m_log;
     QPointer<QAction> m_action;
+    QPointer<QMenu> m_menu;
 };
 
 } // namespace

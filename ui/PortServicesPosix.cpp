@@ -14,7 +14,8 @@ void usePortHelper(WindowServices& services, const QString& executableDir,
     // The port helper sits beside the editor; the editor itself never holds I/O rights.
     const std::string helper =
         QFile::encodeName(executableDir + QStringLiteral("scandeck-ports")).toStdString();
-    std::string channel = options.channel.empty() ? savedChannel() : options.channel;
+    const bool toldChannel = options.defaultChannel || !options.channel.empty();
+    std::string channel = toldChannel ? options.channel : savedChannel();
     auto command = portHelperCommand(helper, channel);
     if (!command) {
         std::cerr << "scandeck: " << escapeControlCharacters(command.error())
@@ -24,7 +25,7 @@ void usePortHelper(WindowServices& services, const QString& executableDir,
     }
     auto port = std::make_shared<TSmallPort>(std::move(command).value());
     services.port = port;
-    services.channels = std::make_shared<HelperChannels>(helper, port, channel);
+    services.channels = std::make_shared<HelperChannels>(helper, port, channel, !toldChannel);
 }
 
 } // namespace scandeck

@@ -30,10 +30,12 @@ QString qtNameFilter(const QString& filter) {
     return filters.join(QLatin1String(";;"));
 }
 
-QString QtFileChooser::chooseOpenFile(QWidget* parent, const QString& filter) {
+QString QtFileChooser::chooseOpenFile(QWidget* parent, const QString& folder,
+                                      const QString& filter) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(folder);
     dialog.setNameFilter(qtNameFilter(filter));
     return runDialog(dialog);
 }

@@ -12,7 +12,7 @@ QString qtNameFilter(const QString& filter);
 /// File choice through Qt's file dialogs.
 class QtFileChooser : public FileChooser {
 public:
-    QString chooseOpenFile(QWidget* parent, const QString& filter) override;
+    QString chooseOpenFile(QWidget* parent, const QString& folder, const QString& filter) override;
     QString chooseSaveFile(QWidget* parent, const QString& folder, const QString& filter,
                            const QString& defaultSuffix) override;
 };

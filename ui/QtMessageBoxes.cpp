@@ -29,6 +29,10 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::NoIcon, text);
 }
 
+void QtMessageBoxes::showInformation(QWidget* parent, const QString& text) {
+    showBox(parent, QMessageBox::Information, text);
+}
+
 void QtMessageBoxes::showError(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::Critical, text);
 }

@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "AccessNotice.h"
 #include "CatalogueWatch.h"
+#include "ChannelLock.h"
 #include "ColourErrorGate.h"
 #include "DesignFonts.h"
 #include "ErrorBox.h"
@@ -11,6 +12,7 @@
 #include "ListSelectionSync.h"
 #include "LogTimeText.h"
 #include "ScanDeckResources.h"
+#include "ScreenPlacement.h"
 #include "ScriptListLook.h"
 #include "ScriptTableModel.h"
 #include "TaskFile.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -83,6 +86,8 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     ui.setupUi(this);
     setFixedSize(592, 391);
     move(135, 116);
+    keepInsideScreen(*this);
+    setAcceptDrops(true); // a module file dropped on the window is loaded
     applyDesignFonts(*this);
     setUpScriptList();
     applyPalettes();
@@ -92,8 +97,10 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     buildLogPageMenu();
     initialiseFields();
     connectHandlers();
+    m_fixedCaption = windowTitle();
     guarded(&TZarevoZodeWork::FormCreate);
     watchCatalogue();
+    setUpChannelCaption();
     // Shown whether or not logging is enabled: it tells where the files of this run go.
     if (!m_services.note.isEmpty()) {
         writeLogLine(m_services.note);
@@ -244,16 +251,23 @@ void TZarevoZodeWork::guarded(void (TZarevoZodeWork::*handler)()) {
 }
 
 void TZarevoZodeWork::FormCreate() {
-    TestsIni =
-        std::make_unique<TestCatalogue>(filePathText(m_services.executableDir + IniFileName));
-    m_services.port->OpenDriver();
+    TestsIni = std::make_unique<TestCatalogue>(filePathText(catalogueFile()));
+    openChannel(true);
+}
+
+QString TZarevoZodeWork::catalogueFile() const {
+    // The copy beside the program is root's once installed; a user edits their own.
+    if (!m_services.userCatalogue.isEmpty() && QFileInfo::exists(m_services.userCatalogue)) {
+        return m_services.userCatalogue;
+    }
+    return m_services.executableDir + IniFileName;
 }
 
 void TZarevoZodeWork::watchCatalogue() {
     // Each row asks the catalogue for its colour when it is drawn; a changed file has every row
     // drawn again, so that no rows show old colours beside new ones.
     new CatalogueWatch(
-        m_services.executableDir + IniFileName, [this] { m_model->backgroundsChanged(); }, this);
+        catalogueFile(), [this] { m_model->backgroundsChanged(); }, this);
 }
 
 void TZarevoZodeWork::FormClose() {
@@ -261,6 +275,8 @@ void TZarevoZodeWork::FormClose() {
     // port's zeros and record them as the drive's.
     Timer1->stop();
     m_services.port->CloseDriver();
+    // At once, so that a window started for this channel takes it before this one is gone.
+    m_channelLock.reset();
 }
 
 void TZarevoZodeWork::closeEvent(QCloseEvent* event) {
@@ -302,8 +318,14 @@ void TZarevoZodeWork::AddToLog(const QString& message) {
 }
 
 void TZarevoZodeWork::writeLogLine(const QString& message) {
-    const std::string line =
-        formatLogLine(logTimeText(m_services.clock->now()).toStdString(), message.toStdString());
+    const std::string time = logTimeText(m_services.clock->now()).toStdString();
+    if (m_namesChannel && !m_logNamedChannel) {
+        // With several windows each log names what its window watches before its first line.
+        m_logNamedChannel = true;
+        ui.ListLog->appendPlainText(QString::fromStdString(
+            formatLogLine(time, (QStringLiteral("Watching ") + watchedName()).toStdString())));
+    }
+    const std::string line = formatLogLine(time, message.toStdString());
     ui.ListLog->appendPlainText(QString::fromStdString(line));
     QScrollBar& bar = *ui.ListLog->verticalScrollBar();
     bar.setValue(bar.maximum());

@@ -10,7 +10,13 @@
 #include "ZarevoZode.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
 
 namespace scandeck {
 
@@ -49,13 +55,59 @@ std::string checksumLine(const FileHead& read) {
     return line;
 }
 
+// Whether the user can make a file in `folder`, tried: the mode bits, and Qt's isWritable(),
+// which leaves NTFS permissions aside, can say yes where the system says no.
+bool canCreateFileIn(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".scandeck-XXXXXX")));
+    return probe.open();
+}
+
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+// The one local file that a drag brings; empty for anything else, several files too.
+QString droppedFile(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return {};
+    }
+    return urls.front().toLocalFile();
+}
+
 } // namespace
 
 void TZarevoZodeWork::Fromfile1Click() {
-    const QString fileName = m_services.files->chooseOpenFile(this, openFilter());
+    const QString fileName =
+        m_services.files->chooseOpenFile(this, moduleDialogFolder(), openFilter());
     if (fileName.isEmpty()) {
         return;
     }
+    loadModuleFile(fileName);
+}
+
+void TZarevoZodeWork::openModuleFile(const QString& fileName) {
+    runGuarded(*m_services.messages, this, [this, &fileName] { loadModuleFile(fileName); });
+}
+
+void TZarevoZodeWork::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFile(*event->mimeData()).isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void TZarevoZodeWork::dropEvent(QDropEvent* event) {
+    const QString fileName = droppedFile(*event->mimeData());
+    if (fileName.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    openModuleFile(fileName);
+}
+
+void TZarevoZodeWork::loadModuleFile(const QString& fileName) {
     AddToLog(QStringLiteral("Reading script from file -> ") + fileName);
     const Result<FileHead> read = readFileHead(filePathText(fileName), layout::kScanReachBytes);
     if (!read) {
@@ -78,13 +130,16 @@ void TZarevoZodeWork::Fromfile1Click() {
     ui.VersionSelf->setToolTip(checksums);
 }
 
-QString TZarevoZodeWork::moduleSaveFolder() const {
+QString TZarevoZodeWork::moduleDialogFolder() const {
     // The program's folder, as designed, where the user may write there; once installed, no
     // user can.
-    if (QFileInfo(m_services.executableDir).isWritable()) {
+    if (canCreateFileIn(m_services.executableDir)) {
         return m_services.executableDir;
     }
-    return m_moduleFolder.isEmpty() ? filesFolder() : m_moduleFolder;
+    if (!m_moduleFolder.isEmpty()) {
+        return m_moduleFolder;
+    }
+    return m_services.filesFolder.isEmpty() ? documentsFolder() : m_services.filesFolder;
 }
 
 QString TZarevoZodeWork::filesFolder() const {
@@ -95,7 +150,7 @@ void TZarevoZodeWork::Tofile1Click() {
     if (m_table.selectedIndex() < 0) {
         return;
     }
-    const QString fileName = m_services.files->chooseSaveFile(this, moduleSaveFolder(),
+    const QString fileName = m_services.files->chooseSaveFile(this, moduleDialogFolder(),
                                                               saveFilter(), QStringLiteral("bin"));
     if (fileName.isEmpty()) {
         return;

@@ -1,4 +1,5 @@
 #include "AccessNotice.h"
+#include "ChannelLock.h"
 #include "ChannelMenu.h"
 #include "ConversionError.h"
 #include "ErrorBox.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace scandeck {
@@ -19,8 +21,11 @@ void TZarevoZodeWork::MonOnOffClick() {
     if (ui.MonOnOff->isChecked()) {
         // A technician who has mended the cause switches on again: access that is not on is
         // tried anew, and a failure is told again.
-        if (m_services.port->accessStatus().state != PortAccessState::On) {
-            restartPortAccess();
+        if (m_services.port->accessStatus().state != PortAccessState::On && !restartPortAccess()) {
+            // Another window watches the channel: monitoring stays off here.
+            const QSignalBlocker quiet(ui.MonOnOff);
+            ui.MonOnOff->setChecked(false);
+            return;
         }
         showPortAccess();
         setTimer1Enabled(true);
@@ -154,13 +159,17 @@ void TZarevoZodeWork::setUpPortAccess() {
             });
     connect(m_channelMenu, &QMenu::triggered, this, [this](QAction* entry) {
         const std::string id = entry->data().toString().toStdString();
-        runGuarded(*m_services.messages, this, [this, id] { chooseChannel(id); });
+        if (entry->property(kNewWindowProperty).toBool()) {
+            runGuarded(*m_services.messages, this, [this, id] { WatchInNewWindow(id); });
+        } else {
+            runGuarded(*m_services.messages, this, [this, id] { chooseChannel(id); });
+        }
     });
 }
 
-void TZarevoZodeWork::restartPortAccess() {
-    m_services.port->OpenDriver();
+bool TZarevoZodeWork::restartPortAccess() {
     m_accessNotice->restarted();
+    return openChannel();
 }
 
 void TZarevoZodeWork::showPortAccess() {
@@ -192,12 +201,18 @@ void TZarevoZodeWork::GroupBox7ContextPopup(const QPoint& position) {
     }
     // The list is asked for anew each time: channels come and go as drivers bind and unbind.
     fillChannelMenu(*m_channelMenu, m_services.channels->listChannels(),
-                    m_services.channels->chosenChannel());
+                    m_services.channels->chosenChannel(),
+                    {othersWatching(), m_services.starter != nullptr});
     m_channelMenu->popup(ui.GroupBox7->mapToGlobal(position));
 }
 
 void TZarevoZodeWork::chooseChannel(const std::string& id) {
     if (!m_services.channels || id == m_services.channels->chosenChannel()) {
+        return;
+    }
+    // A channel that another window watches is not taken from it: this window keeps its own.
+    std::unique_ptr<ChannelLock> claimed;
+    if (!claimChannel(id, claimed, false)) {
         return;
     }
     const Status chosen = m_services.channels->chooseChannel(id);
@@ -206,10 +221,14 @@ void TZarevoZodeWork::chooseChannel(const std::string& id) {
         // switching on.
         PrevState = 0;
         m_run = {};
+        m_services.port->CloseDriver();
+        m_channelLock = std::move(claimed);
+        noteChannelSwitch();
         restartPortAccess();
         if (ui.MonOnOff->isChecked()) {
             showPortAccess();
         }
+        updateChannelCaption();
     }
     if (!chosen) {
         showErrorBox(*m_services.messages, this, QString::fromStdString(chosen.error()));

@@ -53,6 +53,8 @@ public:
 
     /// The file written.
     const std::string& path() const { return m_path; }
+    /// Whether the record's first line is written: the file is open.
+    bool begun() const { return m_fd >= 0; }
     /// Whether a failure has stopped the writer.
     bool stopped() const { return m_stopped; }
 

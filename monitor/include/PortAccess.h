@@ -40,6 +40,7 @@ std::string accessOffLine(const std::string& reason);
 std::string accessOffAdvice(AccessOffCause cause);
 
 /// The message for access that is off: the reason, what it means and what to do, in paragraphs.
+/// On a system that has no port access (Windows) only what the two ways to watch a drive are.
 std::string accessOffMessage(const PortAccessStatus& status);
 /// The message for access that is off with `advice` as what to do.
 std::string accessOffMessage(const PortAccessStatus& status, const std::string& advice);

@@ -18,12 +18,18 @@ enum class SwitchedBy { User, Edit };
 /// "Monitoring switched off by Edit", "Monitoring switched on by the user".
 std::string monitoringNote(bool on, SwitchedBy by);
 
+/// The note (after the time) of a record's comment line when the editor watches another
+/// channel from then on: "Now watching " and what the record's first line would name,
+/// "channel 0000:00:01.1/1".
+std::string channelSwitchNote(const std::string& source);
+
 /// A comment line of a record that tells the report something.
 struct RecordNote {
     enum class Kind {
         RunBegins,     ///< the first line of a run of the editor: "# ScanDeck record: ..."
         MonitoringOff, ///< monitoringNote(false, ...)
         MonitoringOn,  ///< monitoringNote(true, ...)
+        ChannelSwitch, ///< channelSwitchNote(...): the polls after it are another channel's
     };
     Kind kind = Kind::RunBegins;
     /// Number of the line in its text, from 1, as PolledLine counts them.
@@ -31,6 +37,8 @@ struct RecordNote {
     /// When it was written; none for RunBegins.
     std::optional<RecordTime> time;
     SwitchedBy by = SwitchedBy::User;
+    /// For ChannelSwitch: what is watched from then on, "channel 0000:00:01.1/1".
+    std::string source;
 };
 
 /// The notes among the comment lines of a record's text, in order. Other comments, and notes

@@ -41,6 +41,8 @@ struct SelfScan {
     /// Whether the editor was closed before the end was seen: the next run of the editor begins
     /// in the record.
     bool editorClosed = false;
+    /// Whether the editor was switched to another channel before the end was seen.
+    bool channelSwitched = false;
     /// Status and Error of the poll that ends it, when its end was seen.
     std::uint8_t endStatus = 0;
     std::uint8_t endError = 0;
@@ -69,6 +71,16 @@ struct MonitoringGap {
     bool editorClosed = false;
 };
 
+/// A switch to another channel: the polls from `firstPoll` on are another drive's, and the
+/// analysis begins afresh there.
+struct ChannelSwitch {
+    RecordTime time;
+    /// Index of the first poll of the new channel; the number of polls when none came.
+    std::size_t firstPoll = 0;
+    /// What is watched from then on, as the record names it: "channel 0000:00:01.1/1".
+    std::string source;
+};
+
 /// Polls in a row with the same status.
 struct StatusRun {
     std::size_t firstPoll = 0;
@@ -88,6 +100,7 @@ struct RunReport {
     std::vector<ErrorChange> errorChanges;
     std::vector<StatusRun> statusRuns;
     std::vector<MonitoringGap> gaps;
+    std::vector<ChannelSwitch> channelSwitches;
 
     /// Milliseconds from poll `from` to poll `to`.
     std::int64_t msBetween(std::size_t from, std::size_t to) const {
@@ -95,8 +108,9 @@ struct RunReport {
     }
 };
 
-/// Takes a record's polls apart, with its `notes`: at each run of the editor and each switch of
-/// monitoring the analysis begins as the window's does. Fails, naming the line, when a poll has
+/// Takes a record's polls apart, with its `notes`: at each run of the editor, each switch of
+/// monitoring and each switch of the channel the analysis begins as the window's does; no
+/// self-scan or status run spans a switch of the channel. Fails, naming the line, when a poll has
 /// no time.
 Result<RunReport> analyseRecord(std::vector<PolledLine> polls,
                                 const std::vector<RecordNote>& notes = {});

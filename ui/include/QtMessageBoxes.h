@@ -12,6 +12,7 @@ class QtMessageBoxes : public MessageBoxes {
 public:
     void showMessage(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
+    void showInformation(QWidget* parent, const QString& text) override;
 };
 
 } // namespace scandeck

@@ -6,6 +6,7 @@
 #include "Result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <memory>
 #include <string>
@@ -21,8 +22,9 @@ class PollRecordWriter;
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    /// File to read, or an empty text when the user cancels.
-    virtual QString chooseOpenFile(QWidget* parent, const QString& filter) = 0;
+    /// File to read, starting in `folder`, or an empty text when the user cancels.
+    virtual QString chooseOpenFile(QWidget* parent, const QString& folder,
+                                   const QString& filter) = 0;
     /// File to write, starting in `folder`; `defaultSuffix` is added to a name typed without
     /// one and an existing file is replaced without a question. Empty when the user cancels.
     virtual QString chooseSaveFile(QWidget* parent, const QString& folder, const QString& filter,
@@ -37,6 +39,11 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     /// The standard error box: error icon, the text as given.
     virtual void showError(QWidget* parent, const QString& text) = 0;
+    /// An information box: information icon, an OK button. Shown as a plain message unless a
+    /// kind of boxes draws it otherwise.
+    virtual void showInformation(QWidget* parent, const QString& text) {
+        showMessage(parent, text);
+    }
 };
 
 /// The local time of day.
@@ -69,6 +76,15 @@ public:
     virtual Status chooseChannel(const std::string& id) = 0;
 };
 
+/// Starts another editor, as "Watch in a new window" does.
+class EditorStarter {
+public:
+    virtual ~EditorStarter() = default;
+    /// Starts the editor's program anew with `arguments`, not waiting for it; a Failure when it
+    /// cannot be started.
+    virtual Status startEditor(const QStringList& arguments) = 0;
+};
+
 /// Everything outside the process that the main window touches; tests hand it fakes.
 struct WindowServices {
     std::shared_ptr<PortReader> port;
@@ -93,6 +109,16 @@ struct WindowServices {
     bool onLive = false;
     /// Folder of the running executable, with a trailing separator.
     QString executableDir;
+    /// The user's own catalogue file, read in place of the one in executableDir when it exists;
+    /// empty: only that one.
+    QString userCatalogue;
+    /// Folder of the channel locks that keep two editors off one channel; empty: no locks.
+    std::string lockFolder;
+    /// Starts the editors of "Watch in a new window"; none: no new windows.
+    std::shared_ptr<EditorStarter> starter;
+    /// The folder in which the records of new windows go, with a trailing separator; empty
+    /// when this run is not recorded.
+    QString recordFolder;
 };
 
 /// The real services for the editor running from `executableDir` with the command-line

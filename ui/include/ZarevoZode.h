@@ -23,6 +23,8 @@ class QTimer;
 namespace scandeck {
 
 class AccessNotice;
+class ChannelLock;
+struct ChannelWatcher;
 
 /// The main window: the script list, the monitoring panel and the event log.
 class TZarevoZodeWork : public QWidget {
@@ -69,6 +71,9 @@ public:
     // Loading and saving (ZarevoZodeFiles.cpp).
     void Fromfile1Click();
     void Tofile1Click();
+    /// Loads `fileName` as Load -> From file does once its dialog has given the name: the same
+    /// checks, log lines and boxes. For a module named on the command line or dropped.
+    void openModuleFile(const QString& fileName);
 
     // Editing (ZarevoZodeEditing.cpp).
     void Edit1Click();
@@ -92,11 +97,21 @@ public:
     /// Opens the channel menu of the monitoring group at `position` in GroupBox7.
     void GroupBox7ContextPopup(const QPoint& position);
 
+    // Several windows (ZarevoZodeWatch.cpp).
+    /// Starts another editor that watches channel `id` (empty: the default).
+    void WatchInNewWindow(const std::string& id);
+    /// Names the channel after the caption when it is not the default one or when other windows
+    /// watch channels; a lone window on the default channel keeps its caption.
+    void updateChannelCaption();
+
     // Keeping the run (ZarevoZodeRecord.cpp).
     void SaveLogAsClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// A module file dragged over the window is taken; dropped, it is loaded.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -128,6 +143,9 @@ private:
     void connectHandlers();
     /// Has the list drawn anew whenever the catalogue file changes (after FormCreate).
     void watchCatalogue();
+    /// The catalogue read: the user's own when there is one, else IniFileName beside the
+    /// program.
+    QString catalogueFile() const;
 
     /// The list's row colour: the catalogue's colour of the row's ID; a colour that cannot be
     /// read is told in the standard error box once, after the paint that met it.
@@ -149,10 +167,13 @@ private:
     // Modules (ZarevoZodeFiles.cpp).
     /// Folder of the last module loaded or saved in this run; empty before the first.
     QString m_moduleFolder;
-    /// Where the save dialog opens: the program's folder when the user may write there, else
-    /// the folder of the last module loaded or saved, else filesFolder().
-    QString moduleSaveFolder() const;
-    /// Where the save dialogs start before anything is saved: --files, else the home folder.
+    /// Reads `fileName` into the list, as Fromfile1Click does once a name is chosen.
+    void loadModuleFile(const QString& fileName);
+    /// Where the module dialogs open: the program's folder when the user can make a file
+    /// there, else the folder of the last module loaded or saved, else --files, else the
+    /// user's documents.
+    QString moduleDialogFolder() const;
+    /// Where the log's save dialog starts before a log is saved: --files, else the home folder.
     QString filesFolder() const;
 
     // Monitoring state (ZarevoZodeMonitoring.cpp).
@@ -173,14 +194,43 @@ private:
     QMenu* m_channelMenu = nullptr;
     /// Makes the access notice and the channel menu of the monitoring group.
     void setUpPortAccess();
-    /// Starts port access anew; its next failure is told again.
-    void restartPortAccess();
-    /// Shows the port reader's access in the window, telling a new failure.
+    /// Starts port access anew; its next failure is told again. False when another window
+    /// watches the channel, and access stays closed.
+    bool restartPortAccess();
     /// Tells when no drive answers on the watched channel.
     void showAnswer(const RegisterRow& registers);
+    /// Shows the port reader's access in the window, telling a new failure.
     void showPortAccess();
     /// Watches channel `id` (empty: the default) from now on.
     void chooseChannel(const std::string& id);
+
+    // Several windows (ZarevoZodeWatch.cpp).
+    /// The lock on the channel watched, while this window watches one.
+    std::unique_ptr<ChannelLock> m_channelLock;
+    /// The caption of the form, before a channel is named after it.
+    QString m_fixedCaption;
+    /// Whether the caption and the log name the channel.
+    bool m_namesChannel = false;
+    /// Whether the log has named the channel.
+    bool m_logNamedChannel = false;
+    QTimer* m_captionTimer = nullptr;
+    /// Starts the caption's updates as windows come and go.
+    void setUpChannelCaption();
+    /// Opens port access for the channel chosen, after taking its lock; false when another
+    /// window watches it (said in `tell`'s way: at once, or after the handler when deferred).
+    bool openChannel(bool deferTelling = false);
+    /// Takes the lock of channel `id` into `lock`; false when another window holds it, which is
+    /// then told. Without a lock folder there is nothing to take and it is true.
+    bool claimChannel(const std::string& id, std::unique_ptr<ChannelLock>& lock, bool deferTelling);
+    /// Tells that `watcher` watches channel `id` and that monitoring stays off here.
+    void tellWatchedElsewhere(const std::string& id, const ChannelWatcher& watcher,
+                              bool deferTelling);
+    /// How the caption and the log name what this window watches.
+    QString watchedName() const;
+    /// The channels that other windows watch now.
+    std::vector<ChannelWatcher> othersWatching() const;
+    /// Says in the log and the record that channel `id` is watched from now on.
+    void noteChannelSwitch();
     // Keeping the run (ZarevoZodeRecord.cpp).
     QAction* m_saveLogAs = nullptr;
     /// Folder of the last log saved.
