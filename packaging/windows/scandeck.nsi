@@ -51,6 +51,7 @@ Var KeptFiles      ; the files the uninstaller left, one a line
 ; --- pages
 !define MUI_ICON "${SOURCE}\resources\scandeck.ico"
 !define MUI_UNICON "${SOURCE}\resources\scandeck.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SOURCE}\resources\installer-wizard.bmp"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, the self-scan script editor and \

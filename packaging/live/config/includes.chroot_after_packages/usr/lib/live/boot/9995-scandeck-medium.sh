@@ -21,6 +21,7 @@
 
 scandeck_ide_drivers ()
 {
+	# shellcheck disable=SC2013 # the kernel's command line is one line of words
 	for _word in $(cat /proc/cmdline)
 	do
 		case "${_word}" in
@@ -82,6 +83,7 @@ Verify_checksums ()
 	scandeck_check_processor
 	[ -e /run/live/scandeck-ide-medium ] || return 0
 	_squashfs="${1}/${LIVE_MEDIA_PATH:-live}/filesystem.squashfs"
+	# shellcheck disable=SC2012 # the initramfs has ls, not stat; the path is live-boot's own
 	_image_mib=$(( $(ls -l "${_squashfs}" | awk '{ print $5 }') / 1048576 ))
 	# The copy, and the session beside it.
 	_needed_mib=$(( _image_mib + SCANDECK_SESSION_MIB ))
