@@ -19,6 +19,10 @@ QString menuText(const std::string& foreign) {
         .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+QString defaultText() {
+    return QStringLiteral("Default channel (command block at 0x170)");
+}
+
 QString hex(std::uint16_t value) {
     return QStringLiteral("0x") + QString::number(value, 16);
 }
@@ -100,6 +104,23 @@ QAction* addEntry(QMenu& menu, QActionGroup& group, const QString& text, const s
     return action;
 }
 
+// "Watch in a new window": the default channel and each listed one, those that a window
+// watches or that cannot be watched disabled.
+void addNewWindowMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& listed,
+                      const std::string& chosen, const ChannelMenuWatch& watch,
+                      const DefaultAlias& alias) {
+    QMenu* submenu = menu.addMenu(QStringLiteral("Watch in a new window"));
+    submenu->setObjectName(QStringLiteral("WatchInNewWindow"));
+    submenu->setToolTipsVisible(true);
+    addNewWindowEntry(*submenu, defaultText(), {}, true, chosen, watch, alias);
+    if (listed) {
+        for (const ListedChannel& channel : *listed) {
+            addNewWindowEntry(*submenu, channelEntryText(channel), channel.id, channel.usable(),
+                              chosen, watch, alias);
+        }
+    }
+}
+
 } // namespace
 
 QString channelEntryText(const ListedChannel& channel) {
@@ -124,7 +145,6 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
     menu.setToolTipsVisible(true);
     auto* group = new QActionGroup(&menu);
     group->setExclusive(true);
-    const QString defaultText = QStringLiteral("Default channel (command block at 0x170)");
     const DefaultAlias alias = defaultAliasIn(listed);
     const auto markWatched = [&watch, &alias](QAction& entry, const std::string& id) {
         if (const ChannelWatcher* watcher = watcherOf(watch, alias, id)) {
@@ -132,7 +152,7 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
             entry.setToolTip(watchedToolTip(*watcher));
         }
     };
-    markWatched(*addEntry(menu, *group, defaultText, {}, chosen), {});
+    markWatched(*addEntry(menu, *group, defaultText(), {}, chosen), {});
     menu.addSeparator();
 
     bool chosenListed = chosen.empty();
@@ -161,19 +181,9 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
                  chosen)
             ->setEnabled(false);
     }
-    if (!watch.newWindows) {
-        return;
-    }
-    menu.addSeparator();
-    QMenu* submenu = menu.addMenu(QStringLiteral("Watch in a new window"));
-    submenu->setObjectName(QStringLiteral("WatchInNewWindow"));
-    submenu->setToolTipsVisible(true);
-    addNewWindowEntry(*submenu, defaultText, {}, true, chosen, watch, alias);
-    if (listed) {
-        for (const ListedChannel& channel : *listed) {
-            addNewWindowEntry(*submenu, channelEntryText(channel), channel.id, channel.usable(),
-                              chosen, watch, alias);
-        }
+    if (watch.newWindows) {
+        menu.addSeparator();
+        addNewWindowMenu(menu, listed, chosen, watch, alias);
     }
 }
 
