@@ -492,7 +492,8 @@ test_i386() {
 
     # --- a Pentium M under legacy BIOS, the stick on USB, the PC's clock in UTC
     cp "$iso" "$work/pentium3.stick"
-    set_settings "$work/pentium3.stick" "timezone=Asia/Kolkata" "clock=UTC"
+    set_settings "$work/pentium3.stick" "timezone=Asia/Kolkata" "clock=UTC" "keyboard=us,ru" \
+        "layout=de"
     truncate -s 16M "$work/pentium3.disk"
     run_guest pentium3 pc,pcspk-audiodev=sound -rtc base=utc \
         -audiodev wav,id=sound,path="$work/pentium3.wav" \
@@ -500,6 +501,11 @@ test_i386() {
         -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
         -drive file="$work/pentium3.disk",if=ide,index=2,format=raw
     check_stick pentium3 "$work/pentium3.stick" "BIOS" none Asia/Kolkata
+    local line
+    for line in "keyboard us,ru, alt+shift switches\$" "SETTINGS.TXT line 4: no setting \"layout\""; do
+        grep -q -- "$line" "$shots/pentium3-scandeck-live.log" ||
+            fail "pentium3: scandeck-live.log has no \"$line\""
+    done
     check_sound pentium3 "$work/pentium3.wav" "the PC speaker (no sound card)"
 
     # --- the same PC started from the image as a CD on the primary IDE channel, the files on a
