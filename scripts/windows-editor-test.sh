@@ -13,6 +13,8 @@
 # simulated drive (--simulate), so it starts no port helper.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
 
 build=$(realpath "${1:-build/windows}")
 linux_bin=$(realpath "${2:-build/dev/bin}")
@@ -29,10 +31,6 @@ cp examples/selfscan-with-error.txt "$work/scenario.txt"
 cyrillicScenario=$'\xd1\x81\xd1\x86\xd0\xb5\xd0\xbd\xd0\xb0\xd1\x80\xd0\xb8\xd0\xb9.txt'
 cp examples/selfscan-with-error.txt "$work/$cyrillicScenario"
 
-fail() {
-    echo "windows-editor-test: $*" >&2
-    exit 1
-}
 
 # How long a file dialog takes to open: Wine's first one takes seconds.
 dialogWait=2

@@ -290,9 +290,10 @@ Section "ScanDeck"
         "$INSTDIR\scandeck.exe" 0 SW_SHOWNORMAL "" \
         "Edit self-scan script modules and watch a drive run them"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} (simulated drive).lnk" \
-        "$INSTDIR\scandeck.exe" '--simulate "$INSTDIR\examples\selfscan-with-error.txt"' \
+        "$INSTDIR\scandeck.exe" \
+        '--simulate "$INSTDIR\examples\selfscan-with-error.txt" "$INSTDIR\examples\example-module.bin"' \
         "$INSTDIR\scandeck.exe" 0 SW_SHOWNORMAL "" \
-        "Practise without a drive: the simulated drive runs the example self-scan"
+        "Practise without a drive: the example module, and the simulated drive running its self-scan"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} README.lnk" "$INSTDIR\README.txt"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\Uninstall.exe"
 

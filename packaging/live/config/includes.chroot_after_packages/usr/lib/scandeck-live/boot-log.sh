@@ -36,6 +36,23 @@ fi
 listening=$(awk 'FNR > 1 && (FILENAME ~ /udp/ || $4 == "0A") { print FILENAME, $2 }' \
     /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null | wc -l)
 
+# The sound cards that play, and whether the technician's sound server came up for them.
+cards=$(sed -n 's/^ *[0-9][0-9]* \[[^]]*\]: *//p' /proc/asound/cards 2>/dev/null | paste -sd ';' - || true)
+if [ -z "$cards" ]; then
+    sound="no sound card, the PC speaker beeps"
+else
+    waited=0
+    until [ -S /run/scandeck-live/runtime/pulse/native ] || [ "$waited" -ge 10 ]; do
+        sleep 1
+        waited=$((waited + 1))
+    done
+    if [ -S /run/scandeck-live/runtime/pulse/native ]; then
+        sound="$cards, through the sound server"
+    else
+        sound="$cards, but the sound server did not start: $(tail -n 1 /run/scandeck-live/pulseaudio.log 2>/dev/null)"
+    fi
+fi
+
 # Network interfaces other than loopback, and those of them that are up (IFF_UP).
 interfaces=""
 up=""
@@ -68,6 +85,7 @@ lines=$(
     echo "kernel settings:$settings"
     echo "network interfaces:${interfaces:- none}; up:${up:- none}"
     echo "listening network sockets: $listening"
+    echo "sound: $sound"
     echo "cron: $cron"
     echo "channels:"
     runuser -u "$user" -- /opt/scandeck/bin/scandeck-ports --list </dev/null 2>&1 |

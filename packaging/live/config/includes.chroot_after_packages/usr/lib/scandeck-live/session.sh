@@ -114,6 +114,18 @@ while :; do
     end_with_server
     use_catalogue
     status=0
+    # Once a boot, the memory in use with the editor up, for the log: what a bench PC needs.
+    if [ ! -e "$run/memory-logged" ]; then
+        touch "$run/memory-logged"
+        (
+            sleep 10
+            used=$(awk '/^MemTotal:/ { total = $2 } /^MemAvailable:/ { free = $2 }
+                END { printf "%d MiB of %d MiB", (total - free) / 1024, total / 1024 }' /proc/meminfo)
+            # shellcheck disable=SC2016 # the inner shell expands them
+            as_technician sh -c 'echo "memory in use with the editor up: $1" >>"$2"' sh "$used" \
+                "$files/scandeck-live.log"
+        ) &
+    fi
     if $practise; then
         as_technician /opt/scandeck/bin/scandeck --files "$files" \
             --note "Practice: a simulated drive plays a self-scan that ends with an error. $kept" \
