@@ -33,7 +33,7 @@ test_packages=(
 windows_packages=(
     "${run_packages[@]}"
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
-    googletest dpkg-dev xvfb xauth xdotool
+    googletest dpkg-dev xvfb xauth xdotool x11-utils
     # The install test reads the programs' resources and the Start menu's shortcuts.
     icoutils liblnk-utils
 )

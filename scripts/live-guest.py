@@ -5,7 +5,8 @@
                                             editor's main window is on it, "window X Y" (its corner)
   live-guest.py SOCKET click X Y W H        a left click at pixel X, Y of a W x H screen (usb-tablet)
   live-guest.py SOCKET powerdown            the power button, as a technician would press it
-  live-guest.py SOCKET key NAME             a press of one key (QEMU's name: ret, esc, a ...)
+  live-guest.py SOCKET key NAME...          a press of each key in turn (QEMU's names: ret, esc,
+                                            tab, a ...)
   live-guest.py centre CONTROL              the centre "X Y" of a control of the main window, in
                                             the window, by its object name in ui/ZarevoZode.ui
 """
@@ -157,6 +158,12 @@ def click(monitor, x, y, width, height):
         time.sleep(0.2)
 
 
+def keys(monitor, names):
+    for name in names:
+        monitor.command("send-key", keys=[{"type": "qcode", "data": name}])
+        time.sleep(0.5)
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "centre":
         geometries = form_geometries()
@@ -175,8 +182,8 @@ def main(argv):
         click(monitor, *(int(value) for value in argv[3:7]))
     elif action == "powerdown" and len(argv) == 3:
         monitor.command("system_powerdown")
-    elif action == "key" and len(argv) == 4:
-        monitor.command("send-key", keys=[{"type": "qcode", "data": argv[3]}])
+    elif action == "key" and len(argv) >= 4:
+        keys(monitor, argv[3:])
     else:
         sys.exit(__doc__)
 

@@ -26,6 +26,8 @@
 # it starts cannot even be executed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
 
 phases=(contents install rights hardening purge)
 # The helper's install-time facts (prefix, capabilities, owner, group, mode) as the build states
@@ -43,10 +45,6 @@ programs=(bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-soun
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 
-fail() {
-    echo "package-test: FAILED: $*" >&2
-    exit 1
-}
 step() { echo "== package-test: $*"; }
 usage() {
     sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"

@@ -30,7 +30,9 @@ source scripts/lib/common.sh
 
 setup=${1:-$(find build/windows -maxdepth 1 -name 'ScanDeck-Setup-*.exe' | sort | head -n 1)}
 setup=$(realpath "$setup")
-version=$(sed -n 's/^project(ScanDeck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The project's version, as CMake gave it to the build that made the installer.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$setup")/CMakeCache.txt" 2>/dev/null)
+[[ -n "$version" ]] || fail "no Windows build beside $setup tells the project's version"
 pictures=$PWD/build/windows
 work=$(mktemp -d /var/tmp/scandeck-install.XXXXXX)
 # winemenubuilder would make desktop entries for the Start menu in this machine's home folder.

@@ -12,12 +12,12 @@
 
 # --- A CD on an IDE channel, started with the first entry, which keeps the IDE drivers off
 #
-# When no medium shows on USB, SATA or a disk within a few seconds, the IDE drivers of the
-# kernel line's modprobe.blacklist= are loaded by name (the list only stops them loading by
-# themselves) and the search goes on. A medium found through them is copied into memory, so that
-# scandeck-free-ide.service can unload them again once the system runs, and the drive on the
-# other channel can be watched. live-boot calls find_livefs in a subshell: what it finds is told
-# through files in /run/live, which the running system keeps.
+# When no medium shows on USB, SATA or a disk within 10 s (a USB 1.1 stick of an old PC takes a
+# few), the IDE drivers of the kernel line's modprobe.blacklist= are loaded by name (the list only
+# stops them loading by themselves) and the search goes on. A medium found through them is copied
+# into memory, and scandeck-free-ide.service unloads them again once the system runs, so that the
+# drive on the other channel can be watched. live-boot calls find_livefs in a subshell: what it
+# finds is told through files in /run/live, which the running system keeps.
 
 scandeck_ide_drivers ()
 {
@@ -55,7 +55,7 @@ find_livefs ()
 {
 	mkdir -p /run/live
 	scandeck_find_iso9660 && return 0
-	if [ "${1:-0}" -ge 5 ] && [ ! -e /run/live/scandeck-ide-loaded ] &&
+	if [ "${1:-0}" -ge 10 ] && [ ! -e /run/live/scandeck-ide-loaded ] &&
 		[ -n "$(scandeck_ide_drivers)" ]
 	then
 		: >/run/live/scandeck-ide-loaded
@@ -116,7 +116,15 @@ SCANDECK_SESSION_MIB=192
 # --- No failure at boot leaves a shell: it says what went wrong and powers off on a key.
 scandeck_stop ()
 {
-	_text="$*"
+	# What the PC offered, for whoever is asked for help.
+	_drives=$(ls /sys/block 2>/dev/null | grep -vE '^(loop|ram)' | tr '\n' ' ')
+	_ide=$(for _module in $(scandeck_ide_drivers)
+		do
+			grep -q "^${_module} " /proc/modules && printf '%s ' "${_module}"
+		done)
+	_text="$*
+
+  Drives seen: ${_drives:-none}; IDE drivers loaded: ${_ide:-none}."
 	exec </dev/console >/dev/console 2>&1
 	for _out in /dev/console /dev/ttyS0
 	do
