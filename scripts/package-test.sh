@@ -216,6 +216,8 @@ phase_contents() {
     for program in "${programs[@]}" bin/DEDIrazud.ini; do
         grep -q " \.$prefix/$program\$" "$scratch/package-files" || fail "the package lacks $program"
     done
+    grep -q ' \./usr/share/doc/scandeck/copyright$' "$scratch/package-files" ||
+        fail "the package has no licence in /usr/share/doc/scandeck/copyright"
     local mode
     mode=$(mode_text "${helper_mode#0}")
     [[ $(grep " \.$helper\$" "$scratch/package-files") == "$mode .$helper" ]] ||

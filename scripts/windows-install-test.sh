@@ -302,8 +302,9 @@ install_silently '/D=C:\Fresh' || status=$?
 rm "$drive/icacls-fails" "$icacls_calls"
 
 note "the installer's pages"
-# Welcome, licence, folder, then the finish page once the files are in; Return takes each
-# page's default button. On the finish page "Run ScanDeck" is left ticked.
+# Welcome, licence, folder (C:\Tools first, which is refused), then the finish page once the
+# files are in; Return takes each page's default button. On the finish page "Run ScanDeck" is
+# left ticked.
 wine explorer /desktop=ScanDeckSetup,800x600 "$setup" &
 installer=$!
 page_shot() {
@@ -317,6 +318,15 @@ for page in 2-licence 3-folder; do
     xdotool key Return
     page_shot "$page" 2
 done
+# A folder with someone else's files is refused in a message box, and the page stays for
+# another choice.
+xdotool type --delay 20 'C:\Tools'
+xdotool key Return
+page_shot 3-refused 2
+xdotool key Return
+sleep 1
+xdotool key End shift+Home
+xdotool type --delay 20 'C:\Program Files\ScanDeck'
 xdotool key Return
 for _ in $(seq 60); do
     [[ -f "$folder/Uninstall.exe" ]] && break

@@ -130,9 +130,9 @@ Function CheckFolder
             ${If} $R1 != "."
             ${AndIf} $R1 != ".."
                 StrCpy $FolderProblem "$INSTDIR holds other files.$\r$\n$\r$\nOutside Program \
-                    Files, Setup gives ScanDeck's folder the rights of Program Files, which \
-                    would change who may change those files. Choose a new or empty folder, or \
-                    one under Program Files."
+                    Files, Setup gives ScanDeck's folder the rights of Program Files, and \
+                    the files already in it would take them too. Choose a new or empty folder, \
+                    or one under Program Files."
                 ${Break}
             ${EndIf}
             FindNext $R0 $R1
