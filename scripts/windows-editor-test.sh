@@ -3,7 +3,8 @@
 # and on Linux (on X11): it loads the example module through its list's menu and file dialog,
 # saves it under a new name the same way, and the two saved files must be the same bytes, those
 # of the module as it was loaded. The Windows editor, watching a scenario with a Cyrillic name,
-# then saves its log through the Log page's menu and its native dialog and must live on; and at
+# then saves its log through the Log page's menu and its native dialog and must live on (its
+# window stays, saves the module once more and closes from the keyboard); and at
 # 150 % it must open inside a 1024x768 screen with a module named on its command line in its
 # list. Keys and clicks come from xdotool.
 #
@@ -95,12 +96,38 @@ loadAndSave() {
     if [[ -n ${savedLog:-} ]]; then
         saveLogThroughMenu "$savedLog"
         sleep 2
+        # The log is written before the menu's code runs on: the editor must live on and answer.
+        editorWindowOpen || fail "the $name editor's window is gone after saving its log"
+        xdotool mousemove 186 158 click 1 # back to the list's page
+        sleep 1
+        pickFromMenu 6
+        answerDialog "$savedAfterLog"
     fi
     # ImageMagick's import, not xwd: xwd draws a window that lies wholly inside another as black.
     import -window root "$build/editor-$name.png" 2>/dev/null || true
+    if [[ -n ${savedLog:-} ]]; then
+        closeEditorWindow || fail "the $name editor did not close normally"
+    fi
     kill "$editor" 2>/dev/null || true
     wait "$editor" 2>/dev/null || true
     editor=
+}
+
+# Whether the editor's window is on the screen (Wine's windows lie inside its desktop's).
+editorWindowOpen() {
+    xwininfo -root -tree | grep -q '"Editing Selfscan'
+}
+
+# Closes the editor's window as its user does, from the keyboard, and waits until it is gone.
+closeEditorWindow() {
+    xdotool mousemove 400 300 click 1
+    sleep 0.5
+    xdotool key alt+F4
+    for ((second = 0; second < 20; ++second)); do
+        editorWindowOpen || return 0
+        sleep 1
+    done
+    return 1
 }
 
 echo "== the Linux editor loads and saves"
@@ -112,6 +139,7 @@ echo "== the Windows editor loads and saves"
 dialogWait=8
 windowsWork="Z:${work//\//\\}"
 savedLog="$windowsWork\\run-log.txt"
+savedAfterLog="$windowsWork\\saved-after-log.bin"
 loadAndSave windows "$windowsWork\\loaded.bin" "$windowsWork\\saved-windows.bin" \
     "$build/wine-run.sh" explorer /desktop=ScanDeckEditor,1000x740 "$build/bin/scandeck.exe" \
     -platform windows:fontengine=freetype --simulate "$windowsWork\\$cyrillicScenario"
@@ -121,6 +149,8 @@ if grep -q "Unhandled" "$work/windows.log"; then
     fail "the Windows editor crashed: $(grep Unhandled "$work/windows.log")"
 fi
 [[ -s "$work/run-log.txt" ]] || fail "the Windows editor saved no log through the Log page's menu"
+cmp "$work/loaded.bin" "$work/saved-after-log.bin" ||
+    fail "the Windows editor saved no module after saving its log"
 
 echo "== the Windows editor at 150 % opens inside the screen with the module named on its command line"
 # Wine's 150 %: 144 dots an inch. The first start after a change rebuilds Wine's font cache.
