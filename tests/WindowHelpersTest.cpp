@@ -6,6 +6,7 @@
 #include "ScanDeckResources.h"
 #include "ScreenPlacement.h"
 #include "Services.h"
+#include "StartupText.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -132,6 +133,34 @@ TEST(ErrorBoxTest, GuardShowsWhatAHandlerThrowsAndLetsTheCallerGoOn) {
         runGuarded(boxes, nullptr, c.body);
         EXPECT_EQ(boxes.errors, c.errors) << c.what;
         EXPECT_TRUE(boxes.messages.empty());
+    }
+}
+
+// Where a window program has nowhere to print, what it says before its window opens is a box.
+TEST(ErrorBoxTest, TextSaidBeforeTheWindowReadsInABoxAsInTheStandardErrorBox) {
+    using scandeck::StartupText;
+    const struct {
+        StartupText kind;
+        QString said;
+        QString boxed;
+    } cases[] = {
+        {StartupText::Error,
+         QStringLiteral("scandeck: --simulate and --channel exclude each other: the simulated "
+                        "drive is on no channel\n"),
+         QStringLiteral("--simulate and --channel exclude each other: the simulated drive is on "
+                        "no channel.")},
+        {StartupText::Error, QStringLiteral("scandeck: --record: the file name is empty\n"),
+         QStringLiteral("--record: the file name is empty.")},
+        {StartupText::Error, QStringLiteral("scandeck: нет файла «модуль.bin»!\n"),
+         QStringLiteral("нет файла «модуль.bin»!")},
+        {StartupText::Printed, QStringLiteral("scandeck 1.0.0\n"),
+         QStringLiteral("scandeck 1.0.0")},
+        {StartupText::Printed,
+         QStringLiteral("Usage: scandeck [options] [FILE]\n\nOptions:\n  -h\n"),
+         QStringLiteral("Usage: scandeck [options] [FILE]\n\nOptions:\n  -h")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scandeck::startupBoxText(c.kind, c.said), c.boxed) << c.said.toStdString();
     }
 }
 

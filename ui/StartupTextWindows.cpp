@@ -1,5 +1,4 @@
 #include "EditorOptions.h"
-#include "ErrorBox.h"
 #include "StartupText.h"
 
 // shellapi.h uses the types of windows.h.
@@ -40,11 +39,7 @@ void sayBeforeWindow(StartupText kind, const QString& text) {
         write(handle, text);
         return;
     }
-    QString boxText = text.trimmed();
-    if (error) {
-        boxText = errorBoxText(boxText.mid(boxText.indexOf(QLatin1Char(' ')) + 1));
-    }
-    const std::wstring wide = boxText.toStdWString();
+    const std::wstring wide = startupBoxText(kind, text).toStdWString();
     const UINT icon =
         error ? static_cast<UINT>(MB_ICONERROR) : static_cast<UINT>(MB_ICONINFORMATION);
     MessageBoxW(nullptr, wide.c_str(), L"scandeck", static_cast<UINT>(MB_OK) | icon);
