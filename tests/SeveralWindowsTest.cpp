@@ -366,3 +366,42 @@ TEST_F(SeveralWindowsMenu, SwitchingTheChannelWhileMonitoringIsNotedInTheRecordA
 }
 
 } // namespace
+
+namespace {
+
+// How another window is started: the channel by name or as the default, the records' folder,
+// and a place given by whoever starts it.
+TEST(SeveralWindowsCommandLine, NamesTheChannelTheRecordsFolderAndThePlace) {
+    const QTemporaryDir folder;
+    struct Case {
+        QStringList arguments;
+        bool defaultChannel;
+        bool recordFolder;
+        bool placed;
+    };
+    const Case cases[] = {
+        {{"--channel", "default"}, true, false, false},
+        {{"--channel", "0000:00:01.1/0"}, false, false, false},
+        {{"--record", folder.path() + "/"}, false, true, false},
+        {{"--record", folder.path()}, false, true, false},
+        {{"--record", folder.path() + "/run.txt"}, false, false, false},
+        {{"-geometry", "+664+204"}, false, false, true},
+        {{"-qwindowgeometry", "+24+204"}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const auto options = parseEditorOptions(QStringList{"scandeck"} + c.arguments);
+        ASSERT_TRUE(options.ok()) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options->defaultChannel, c.defaultChannel) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options->recordFolder, c.recordFolder) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options->placed, c.placed) << c.arguments.join(' ').toStdString();
+        if (c.recordFolder) {
+            EXPECT_EQ(options->record, folder.path() + "/");
+        }
+    }
+    EXPECT_FALSE(parseEditorOptions({"scandeck", "--channel", "default", "--simulate",
+                                     QStringLiteral(SCANDECK_EXAMPLE_SCENARIO)})
+                     .ok())
+        << "the simulated drive is on no channel, not even the default one";
+}
+
+} // namespace
