@@ -36,7 +36,8 @@
 #    first: keys that would edit it change nothing; the uefi boot tries GRUB's: editing an entry
 #    asks for the superuser;
 #  - locked (64-bit image): the bios PC with the stick write-protected: the window comes all the
-#    same, the files stay in memory, the boot log comes on the serial port. The image is never booted or entered on
+#    same, the files stay in memory, the boot log comes on the serial port; the closing box's
+#    "Practise on the simulated drive" brings the window back. The image is never booted or entered on
 # this machine itself: only QEMU runs it.
 #
 #   usage: scripts/live-image-test.sh ISO...   (the 64-bit and/or the 32-bit image, told apart
@@ -136,6 +137,30 @@ try_grub_menu() {
     note "$name: boot menu locked: e asks for the superuser"
 }
 
+# The closing box's middle button, "Practise on the simulated drive", brings the main window back
+# (on the simulated drive); its Exit brings the box again.
+# usage: practise_in_box NAME QMP SCREEN WINDOW_X WINDOW_Y EXIT_X EXIT_Y
+practise_in_box() {
+    local name=$1 qmp=$2 screen=$3 size button waited=0 seen window=""
+    read -r size < <(head -n 1 <<<"$screen" | tr ' ' 'x')
+    button=$(sed -n 's/^box //p' <<<"$screen")
+    [[ -n "$button" ]] || fail "$name: no closing box with buttons on the screen ($shots/$name-closed.png)"
+    # shellcheck disable=SC2086 # X and Y
+    guest "$qmp" click $button "${size%x*}" "${size#*x}"
+    while [[ -z "$window" ]]; do
+        [[ $waited -lt 60 ]] || fail "$name: Practise brought no main window ($shots/$name-practice.png)"
+        sleep 4
+        waited=$((waited + 4))
+        seen=$(guest "$qmp" screenshot "$shots/$name-practice.png")
+        window=$(sed -n 's/^window //p' <<<"$seen")
+    done
+    note "$name: Practise on the simulated drive: the main window after $waited s"
+    guest "$qmp" click $(($4 + $6)) $(($5 + $7)) "${size%x*}" "${size#*x}"
+    sleep 8
+    seen=$(guest "$qmp" screenshot "$shots/$name-closed-again.png")
+    grep -q '^box ' <<<"$seen" || fail "$name: no closing box after the practice ($shots/$name-closed-again.png)"
+}
+
 # Waits for the main window, switches monitoring on, lets the helper poll, powers off.
 # usage: run_guest NAME MACHINE QEMU_ARGUMENT...   (QEMU and its CPUs in qemu, the memory in MiB
 # in memory, the boot menu to try first in menu: isolinux, grub or none)
@@ -198,6 +223,7 @@ run_guest() {
     closed=$(guest "$qmp" screenshot "$shots/$name-closed.png")
     ! grep -q '^window' <<<"$closed" ||
         fail "$name: the main window is still there after Exit ($shots/$name-closed.png)"
+    [[ -z "${practise:-}" ]] || practise_in_box "$name" "$qmp" "$closed" "$x" "$y" "$exit_x" "$exit_y"
     guest "$qmp" powerdown
     waited=0
     while kill -0 "$qemu_pid" 2>/dev/null; do
@@ -409,7 +435,7 @@ test_amd64() {
     # it was; the boot log comes on the serial port, as the stick cannot take it
     cp "$iso" "$work/locked.stick"
     truncate -s 16M "$work/locked.disk"
-    run_guest locked pc \
+    practise=yes run_guest locked pc \
         -drive if=none,id=stick,file="$work/locked.stick",format=raw,readonly=on \
         -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
         -drive file="$work/locked.disk",if=ide,index=2,format=raw

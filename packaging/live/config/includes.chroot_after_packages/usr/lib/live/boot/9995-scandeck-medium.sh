@@ -131,7 +131,14 @@ SCANDECK_SESSION_MIB=192
 scandeck_stop ()
 {
 	# What the PC offered, for whoever is asked for help.
-	_drives=$(ls /sys/block 2>/dev/null | grep -vE '^(loop|ram)' | tr '\n' ' ')
+	_drives=""
+	for _block in /sys/block/*
+	do
+		case "${_block##*/}" in
+			loop* | ram* | "*") ;;
+			*) _drives="${_drives}${_block##*/} " ;;
+		esac
+	done
 	_ide=$(for _module in $(scandeck_ide_drivers)
 		do
 			grep -q "^${_module} " /proc/modules && printf '%s ' "${_module}"
