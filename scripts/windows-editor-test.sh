@@ -22,6 +22,8 @@ work=$(mktemp -d /var/tmp/scandeck-editor.XXXXXX)
 # Wine reads the command line's bytes as UTF-8 in a UTF-8 locale only.
 export LC_ALL=C.UTF-8
 export WINEPREFIX=${SCANDECK_WINE_PREFIX:-/var/cache/scandeck/windows/wine-prefix} WINEDEBUG=-all
+# The editor plays its sound under Wine too: it must stay silent.
+wine_without_sound
 editor=
 trap '[[ -n $editor ]] && kill "$editor" 2>/dev/null; rm -rf "$work"' EXIT
 

@@ -38,6 +38,7 @@ pictures=$PWD/build/windows
 work=$(mktemp -d /var/tmp/scandeck-install.XXXXXX)
 # winemenubuilder would make desktop entries for the Start menu in this machine's home folder.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;icacls.exe=n"
+wine_without_sound
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 ./scripts/wine-prefix.sh "$WINEPREFIX"
 
