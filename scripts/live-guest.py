@@ -132,6 +132,30 @@ def find_window(width, height, pixels):
     return left, top
 
 
+def find_windows(width, height, pixels):
+    """The top-left corners of main windows placed side by side on a screen of another colour,
+    one looked for in each half: a window's top and bottom rows are window colour all across,
+    the row above it is not."""
+    colour = bytes(WINDOW_COLOUR)
+    stride = width * 3
+    across = colour * (WINDOW_SIZE[0] - 16)
+    found = []
+    for start, end in ((0, width // 2), (width // 2, width)):
+        for y in range(height - WINDOW_SIZE[1] + 1):
+            row = pixels[y * stride + start * 3 : y * stride + end * 3]
+            run = row.find(across)
+            if run < 0 or run % 3:
+                continue
+            bottom = y + WINDOW_SIZE[1] - 1
+            left = start + run // 3
+            above = (y - 1) * stride + (left + 8) * 3
+            if (y > 0 and pixels[above : above + 3] != colour and
+                    pixels[bottom * stride + left * 3 : bottom * stride + (left + 8) * 3] == colour * 8):
+                found.append((left, y))
+            break
+    return found
+
+
 def screenshot(monitor, out):
     with tempfile.TemporaryDirectory() as scratch:
         ppm = os.path.join(scratch, "screen.ppm")
@@ -142,6 +166,9 @@ def screenshot(monitor, out):
     window = find_window(width, height, pixels)
     if window:
         print("window", *window)
+    windows = find_windows(width, height, pixels)
+    if len(windows) > 1:
+        print("several-windows", *(value for corner in windows for value in corner))
 
 
 def click(monitor, x, y, width, height):

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The live system's one session: the X server, a window manager that shows one program full
-# screen, and the editor as the technician, an ordinary user in the group scandeck. When the
-# editor closes, a box offers to start it again or to power off. The server runs as root (there
+# screen, and the editors as the technician, an ordinary user in the group scandeck: one per free
+# channel with a drive that answers (editors.sh). When the last editor closes, a box offers to
+# start them again or to power off. The server runs as root (there
 # is no login session to hand it the devices); everything on the screen runs as the technician.
 set -eu
 
@@ -57,7 +58,15 @@ as_technician() {
         LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin "$@")
 }
 
-as_technician matchbox-window-manager -use_titlebar no -use_cursor yes &
+# Several editors that the screen holds side by side are placed by editors.sh, with no window
+# manager to stack them; one editor, or more than the screen holds, are shown by the window
+# manager one at a time.
+if as_technician /usr/lib/scandeck-live/editors.sh plan | grep -qv ' -$'; then
+    echo "several editors side by side" >"$run/layout"
+else
+    echo "one window at a time" >"$run/layout"
+    as_technician matchbox-window-manager -use_titlebar no -use_cursor yes &
+fi
 
 # The editor's sounds play through a sound server of the technician's, on a PC with a sound card
 # that plays; on one without, the editor's beep sounds on the PC speaker.
@@ -88,12 +97,13 @@ use_catalogue() {
 
 while :; do
     use_catalogue
-    # Every start records its polls while monitoring is on; a start without monitoring leaves
-    # no file. FAT has no colon in names.
+    # Every editor records its polls while monitoring is on; one without monitoring leaves no
+    # file.
+    # Each editor's record is named by its start and its channel.
     as_technician mkdir -p "$files/records"
-    record="$files/records/$(date '+%Y-%m-%d_%H-%M-%S').txt"
     status=0
-    as_technician /opt/scandeck/bin/scandeck --record "$record" 2>"$run/editor.err" || status=$?
+    as_technician /usr/lib/scandeck-live/editors.sh run "$files/records" "$files" \
+        2>"$run/editor.err" || status=$?
     if [ "$status" -ne 0 ]; then
         {
             echo "$(date '+%Y-%m-%d %H:%M:%S') the editor ended with status $status:"
