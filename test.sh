@@ -86,13 +86,18 @@ else
     ./scripts/package-test.sh
 fi
 
-echo "== ScanDeck Live: the image, booted in QEMU on legacy BIOS and on UEFI with Secure Boot"
+echo "== two builds of one commit: the same programs and the same package"
+./scripts/reproducible-test.sh
+
+echo "== ScanDeck Live: the 64-bit image on legacy BIOS and on UEFI with Secure Boot, the 32-bit one on old PCs, in QEMU"
 # live-build needs root; the downloads and the last image are kept in /var/cache/scandeck-live.
 # The image's helper runs only in the guests: the boots are watched like the other QEMU tests.
 live_as_root=()
 [[ $(id -u) -eq 0 ]] || live_as_root=(sudo)
+"${live_as_root[@]}" ./scripts/live-cache-test.sh
 live_iso=$("${live_as_root[@]}" ./scripts/live-image.sh | tail -n 1)
-./scripts/watch-helper.sh ./scripts/live-image-test.sh "$live_iso"
+live_iso_i386=$("${live_as_root[@]}" ./scripts/live-image.sh --arch i386 | tail -n 1)
+./scripts/watch-helper.sh ./scripts/live-image-test.sh "$live_iso" "$live_iso_i386"
 
 # ---- ScanDeck for Windows ---------------------------------------------------------------------
 # Qt's base module is built once into /var/cache/scandeck/windows; the programs run under Wine.
@@ -107,6 +112,7 @@ trap - EXIT
 rm -f "$qt_log"
 ./scripts/windows-cache-test.sh
 ./scripts/windows-build.sh >/dev/null
+./scripts/reproducible-test.sh --installer build/windows
 ./scripts/windows-test.sh build/windows build/dev/bin
 xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-editor-test.sh build/windows build/dev/bin
 xvfb-run -a -s "-screen 0 1024x768x24" ./scripts/windows-install-test.sh

@@ -6,11 +6,11 @@
 # The folder holds the three executables and the catalogue beside them (the editor looks for
 # DEDIrazud.ini beside its executable), the sound module in lib/, the example module and its
 # scenario for the simulated drive, and the
-# desktop entry and the icons under share/. The package moves the desktop entry and the icons to /usr/share and adds the link
+# licence, the desktop entry and the icons under share/. The package moves them to /usr/share and adds the link
 # /usr/bin/scandeck (packaging/DebianLayout.cmake).
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-    set(CMAKE_INSTALL_PREFIX /opt/scandeck CACHE PATH "Installation folder" FORCE)
+    set(CMAKE_INSTALL_PREFIX ${SCANDECK_INSTALL_PREFIX} CACHE PATH "Installation folder" FORCE)
 endif()
 
 set(scandeck_icon_sizes 16 32 48 64 128 256)
@@ -30,11 +30,19 @@ endif()
 
 # --- the port helper: executable by owner and group only; the group and the capabilities are
 # given below for a plain install and by the package's postinst for the .deb.
+if(NOT SCANDECK_HELPER_MODE STREQUAL "0750")
+    message(FATAL_ERROR "The helper's install permissions below are those of mode 0750")
+endif()
 install(TARGETS scandeck-ports RUNTIME DESTINATION bin
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+install(CODE "
+    set(capabilities [[${SCANDECK_HELPER_CAPABILITIES}+ep]])
+    set(helper_owner [[${SCANDECK_HELPER_OWNER}:${SCANDECK_HELPER_GROUP}]])
+    set(helper_group [[${SCANDECK_HELPER_GROUP}]])
+    set(helper_mode [[${SCANDECK_HELPER_MODE}]])
+")
 install(CODE [[
     set(helper "${CMAKE_INSTALL_PREFIX}/bin/scandeck-ports")
-    set(capabilities cap_dac_read_search,cap_sys_rawio+ep)
     execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 
     # The first folder, from the helper's up to /, that someone besides root could change (there
@@ -71,13 +79,14 @@ install(CODE [[
             "group can watch drives once root installs into a folder only root can write, or "
             "after the steps for a build tree in docs/INSTALL.md.")
     else()
-        execute_process(COMMAND getent group scandeck OUTPUT_QUIET RESULT_VARIABLE no_group)
+        execute_process(COMMAND getent group ${helper_group} OUTPUT_QUIET
+            RESULT_VARIABLE no_group)
         if(no_group)
-            execute_process(COMMAND groupadd --system scandeck COMMAND_ERROR_IS_FATAL ANY)
+            execute_process(COMMAND groupadd --system ${helper_group} COMMAND_ERROR_IS_FATAL ANY)
         endif()
         # A change of owner or group clears file capabilities, so they are set last.
-        execute_process(COMMAND chown root:scandeck ${helper} COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND chmod 0750 ${helper} COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND chown ${helper_owner} ${helper} COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND chmod ${helper_mode} ${helper} COMMAND_ERROR_IS_FATAL ANY)
         scandeck_folder_open_to_others("${helper}" open_folder)
         if(NOT open_folder STREQUAL "")
             message(WARNING "Not giving ${helper} its capabilities: ${open_folder} is not "
@@ -111,6 +120,9 @@ install(CODE [[
 install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin
     ${PROJECT_SOURCE_DIR}/examples/selfscan-with-error.txt DESTINATION examples)
 
+# --- the licence, where Debian keeps a package's (its copyright file)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/scandeck RENAME copyright)
+
 # --- desktop entry and icons
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scandeck.desktop DESTINATION share/applications)
 foreach(size ${scandeck_icon_sizes})
@@ -133,7 +145,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "on the secondary IDE channel run its self-scan by reading the task-file\n"
     "registers (read-only) through a small helper that only members of the group\n"
     "scandeck may run.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /opt/scandeck)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${SCANDECK_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -141,8 +153,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The maintainer scripts use setcap, groupadd and groupdel.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, passwd")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/postinst.in
+    ${CMAKE_BINARY_DIR}/packaging/debian/postinst @ONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
+    ${CMAKE_BINARY_DIR}/packaging/debian/postinst
     ${PROJECT_SOURCE_DIR}/packaging/debian/postrm
     ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,9 +1,12 @@
 # Installation for Windows into one flat folder, from which the installer is made
-# (packaging/windows/scandeck.nsi):
+# (packaging/windows/scandeck.nsi, by scripts/windows-installer.sh):
 #
-#   scandeck.exe, scandeck-tool.exe, scandeck-sound.dll, DEDIrazud.ini, README.md,
-#   example-module.bin, the Qt and MinGW runtime libraries, and the Qt plug-ins in
-#   platforms/, styles/ and imageformats/, where Qt looks for them beside the program.
+#   scandeck.exe, scandeck-tool.exe, scandeck-sound.dll, DEDIrazud.ini, qt.conf, README.md,
+#   LICENSE, the Qt and MinGW runtime libraries, the Qt plug-ins in platforms/, styles/ and
+#   imageformats/, and in examples/ the example module and the scenarios for the simulated drive.
+#
+# qt.conf fixes Qt's prefix to the program's folder, so that Qt looks for plug-ins beside the
+# program only.
 
 include(${CMAKE_CURRENT_LIST_DIR}/CatalogueBesideEditor.cmake)
 
@@ -29,8 +32,13 @@ foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libssp-0.
     install(FILES ${runtime_path} DESTINATION .)
 endforeach()
 
-install(FILES ${scandeck_catalogue} ${PROJECT_SOURCE_DIR}/README.md
-    ${PROJECT_SOURCE_DIR}/examples/example-module.bin DESTINATION .)
+install(FILES ${scandeck_catalogue} ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+# Every scenario in examples/ (its CMakeLists.txt is none).
+file(GLOB scandeck_scenarios ${PROJECT_SOURCE_DIR}/examples/*.txt)
+list(FILTER scandeck_scenarios EXCLUDE REGEX "/CMakeLists\\.txt$")
+install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin ${scandeck_scenarios}
+    DESTINATION examples)
 
 # The installer, with the project's version in its name and its pages, from the staged install
 # and the file list that scripts/windows-installer.sh makes before it builds this target. The
@@ -39,7 +47,8 @@ find_program(SCANDECK_MAKENSIS makensis)
 set(scandeck_installer ${CMAKE_BINARY_DIR}/ScanDeck-Setup-${PROJECT_VERSION}.exe)
 add_custom_target(installer
     COMMAND ${SCANDECK_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${CMAKE_BINARY_DIR}/stage
-        -DFILES=${CMAKE_BINARY_DIR}/installer-files.nsh -DOUTFILE=${scandeck_installer}
+        -DFILES=${CMAKE_BINARY_DIR}/installer-files.nsh -DSOURCE=${PROJECT_SOURCE_DIR}
+        -DOUTFILE=${scandeck_installer}
         ${PROJECT_SOURCE_DIR}/packaging/windows/scandeck.nsi
     COMMENT "Making ${scandeck_installer}"
     VERBATIM)

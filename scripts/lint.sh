@@ -33,6 +33,9 @@ candidates() {
         git ls-files
     else
         local base
+        # A fresh clone may know the branch only as its remote's.
+        git rev-parse -q --verify "$changed_since" >/dev/null ||
+            changed_since=origin/$changed_since
         base=$(git merge-base HEAD "$changed_since") || fail "no common commit with $changed_since"
         { git diff --name-only --diff-filter=d "$base" && git ls-files --others --exclude-standard; } |
             sort -u

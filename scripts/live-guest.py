@@ -2,10 +2,13 @@
 """Drives a QEMU guest of ScanDeck Live through its QMP monitor socket, for scripts/live-image-test.sh.
 
   live-guest.py SOCKET screenshot OUT.png   the screen as PNG; prints "WIDTH HEIGHT" and, when the
-                                            editor's main window is on it, "window X Y" (its corner)
+                                            editor's main window is on it, "window X Y" (its corner);
+                                            else, when the session's closing box is, "box X Y" of
+                                            its middle button
   live-guest.py SOCKET click X Y W H        a left click at pixel X, Y of a W x H screen (usb-tablet)
   live-guest.py SOCKET powerdown            the power button, as a technician would press it
-  live-guest.py SOCKET key NAME             a press of one key (QEMU's name: ret, esc, a ...)
+  live-guest.py SOCKET key NAME...          a press of each key in turn (QEMU's names: ret, esc,
+                                            tab, a ...)
   live-guest.py centre CONTROL              the centre "X Y" of a control of the main window, in
                                             the window, by its object name in ui/ZarevoZode.ui
 """
@@ -156,6 +159,46 @@ def find_windows(width, height, pixels):
     return found
 
 
+def find_box_button(width, height, pixels):
+    """The centre of the middle button of a white box on the dark screen (the closing box), or
+    None: the box's middle column, between the lowest button's bottom edge and what is drawn
+    above it inside the button (its caption or its top edge)."""
+    white = b"\xff\xff\xff"
+    stride = width * 3
+    rows = []
+    for y in range(height):
+        run = pixels[y * stride : (y + 1) * stride].find(white * 200)
+        if run >= 0 and run % 3 == 0:
+            rows.append((y, run // 3))
+    if len(rows) < 40:
+        return None
+    top, bottom = rows[0][0], rows[-1][0]
+    left = min(x for _, x in rows)
+    right = left
+    for y, x in rows:
+        end = x
+        while end < width and pixels[y * stride + end * 3 : y * stride + end * 3 + 3] == white:
+            end += 1
+        right = max(right, end)
+    centre = (left + right) // 2
+
+    def dark(y):
+        offset = y * stride + centre * 3
+        return sum(pixels[offset : offset + 3]) < 3 * 128
+
+    y = bottom
+    while y > top and not dark(y):
+        y -= 1
+    edge = y
+    while y > top and dark(y):
+        y -= 1
+    while y > top and not dark(y):
+        y -= 1
+    if edge - y < 6:
+        return None
+    return centre, (edge + y) // 2
+
+
 def screenshot(monitor, out):
     with tempfile.TemporaryDirectory() as scratch:
         ppm = os.path.join(scratch, "screen.ppm")
@@ -163,12 +206,17 @@ def screenshot(monitor, out):
         width, height, pixels = read_ppm(ppm)
     write_png(out, width, height, pixels)
     print(width, height)
-    window = find_window(width, height, pixels)
-    if window:
-        print("window", *window)
     windows = find_windows(width, height, pixels)
     if len(windows) > 1:
         print("several-windows", *(value for corner in windows for value in corner))
+        return
+    window = find_window(width, height, pixels)
+    if window:
+        print("window", *window)
+        return
+    button = find_box_button(width, height, pixels)
+    if button:
+        print("box", *button)
 
 
 def click(monitor, x, y, width, height):
@@ -182,6 +230,12 @@ def click(monitor, x, y, width, height):
         monitor.command("input-send-event",
                         events=[{"type": "btn", "data": {"button": "left", "down": down}}])
         time.sleep(0.2)
+
+
+def keys(monitor, names):
+    for name in names:
+        monitor.command("send-key", keys=[{"type": "qcode", "data": name}])
+        time.sleep(0.5)
 
 
 def main(argv):
@@ -202,8 +256,8 @@ def main(argv):
         click(monitor, *(int(value) for value in argv[3:7]))
     elif action == "powerdown" and len(argv) == 3:
         monitor.command("system_powerdown")
-    elif action == "key" and len(argv) == 4:
-        monitor.command("send-key", keys=[{"type": "qcode", "data": argv[3]}])
+    elif action == "key" and len(argv) >= 4:
+        keys(monitor, argv[3:])
     else:
         sys.exit(__doc__)
 

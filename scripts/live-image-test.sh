@@ -32,7 +32,15 @@
 # shipped, and the form's fixed layout tells where the controls are. The stick's FAT partition
 # must then hold the record of that run, with Status 50 read by the image's port helper from the
 # emulated disk, and this boot's lines in scandeck-live.log: the IDE drivers kept off, the
-# channel free, no listening socket; and nothing else. The image is never booted or entered on
+# channel free, no listening socket, no network interface up, the kernel settings that keep the
+# keyboard and users from the kernel (SysRq, tracing, user namespaces), no cron, the files'
+# partition mounted noexec; and nothing else. Besides:
+#  - the bios boot has a network card on which nothing may be sent, and tries the boot menu
+#    first: keys that would edit it change nothing; the uefi boot tries GRUB's: editing an entry
+#    asks for the superuser;
+#  - locked (64-bit image): the bios PC with the stick write-protected: the window comes all the
+#    same, the files stay in memory, the boot log comes on the serial port; the closing box's
+#    "Practise on the simulated drive" brings the window back. The image is never booted or entered on
 # this machine itself: only QEMU runs it.
 #
 #   usage: scripts/live-image-test.sh ISO...   (the 64-bit and/or the 32-bit image, told apart
@@ -80,9 +88,85 @@ fat_offset() {
     echo $((start * 512))
 }
 
+# The legacy BIOS menu (vesamenu's 640 x 480 screen), locked: Tab (edit the entry), then e
+# (typed into an editor, were there one) and Esc (to the boot: prompt) leave the screen as it is.
+# The first key stops the countdown, so the screens are compared from the first key on. Enter
+# then boots the first entry. usage: try_isolinux_menu NAME QMP
+try_isolinux_menu() {
+    local name=$1 qmp=$2 waited=0 size
+    while :; do
+        size=$(guest "$qmp" screenshot "$work/$name-menu.png" 2>/dev/null | head -n 1) || size=""
+        [[ "$size" != "640 480" ]] || break
+        [[ $waited -lt 120 ]] || fail "$name: no boot menu on the screen after $((waited / 2)) s"
+        sleep 0.5
+        waited=$((waited + 1))
+    done
+    local key previous="" shot
+    for key in tab e esc; do
+        guest "$qmp" key "$key"
+        sleep 1.5
+        shot=$shots/$name-menu-after-$key.png
+        guest "$qmp" screenshot "$shot" >/dev/null
+        [[ -z "$previous" ]] || cmp -s "$previous" "$shot" ||
+            fail "$name: the boot menu changed on $key ($previous, $shot): it is not locked"
+        previous=$shot
+    done
+    note "$name: boot menu locked: Tab, e and Esc change nothing"
+    guest "$qmp" key ret
+}
+
+# GRUB's menu, locked: e (edit the entry) asks for a user name instead of opening the editor.
+# GRUB's screen is mirrored on the firmware's serial console, where its words can be read.
+# usage: try_grub_menu NAME QMP
+try_grub_menu() {
+    local name=$1 qmp=$2 console=$work/$1.console waited=0
+    until tr -d '\r' <"$console" 2>/dev/null | grep -q 'ScanDeck (IDE channels'; do
+        [[ $waited -lt 240 ]] || fail "$name: no GRUB menu on the serial console after $((waited / 2)) s"
+        sleep 0.5
+        waited=$((waited + 1))
+    done
+    guest "$qmp" key e
+    sleep 3
+    guest "$qmp" screenshot "$shots/$name-menu-after-e.png" >/dev/null
+    local screen
+    screen=$(tr -d '\r' <"$console" | sed 's/\x1b\[[0-9;]*[A-Za-z]//g')
+    grep -q 'Enter username' <<<"$screen" ||
+        fail "$name: e in the GRUB menu asked for no user name ($shots/$name-menu-after-e.png)"
+    ! grep -qi 'emacs-like' <<<"$screen" || fail "$name: e in the GRUB menu opened the editor"
+    # An empty user name and password are refused; GRUB then shows its menu again.
+    guest "$qmp" key ret ret
+    sleep 4
+    guest "$qmp" key ret
+    note "$name: boot menu locked: e asks for the superuser"
+}
+
+# The closing box's middle button, "Practise on the simulated drive", brings the main window back
+# (on the simulated drive); its Exit brings the box again.
+# usage: practise_in_box NAME QMP SCREEN WINDOW_X WINDOW_Y EXIT_X EXIT_Y
+practise_in_box() {
+    local name=$1 qmp=$2 screen=$3 size button waited=0 seen window=""
+    read -r size < <(head -n 1 <<<"$screen" | tr ' ' 'x')
+    button=$(sed -n 's/^box //p' <<<"$screen")
+    [[ -n "$button" ]] || fail "$name: no closing box with buttons on the screen ($shots/$name-closed.png)"
+    # shellcheck disable=SC2086 # X and Y
+    guest "$qmp" click $button "${size%x*}" "${size#*x}"
+    while [[ -z "$window" ]]; do
+        [[ $waited -lt 60 ]] || fail "$name: Practise brought no main window ($shots/$name-practice.png)"
+        sleep 4
+        waited=$((waited + 4))
+        seen=$(guest "$qmp" screenshot "$shots/$name-practice.png")
+        window=$(sed -n 's/^window //p' <<<"$seen")
+    done
+    note "$name: Practise on the simulated drive: the main window after $waited s"
+    guest "$qmp" click $(($4 + $6)) $(($5 + $7)) "${size%x*}" "${size#*x}"
+    sleep 8
+    seen=$(guest "$qmp" screenshot "$shots/$name-closed-again.png")
+    grep -q '^box ' <<<"$seen" || fail "$name: no closing box after the practice ($shots/$name-closed-again.png)"
+}
+
 # Waits for the main window, switches monitoring on, lets the helper poll, powers off.
 # usage: run_guest NAME MACHINE QEMU_ARGUMENT...   (QEMU and its CPUs in qemu, the memory in MiB
-# in memory)
+# in memory, the boot menu to try first in menu: isolinux, grub or none)
 run_guest() {
     local name=$1 machine=(-machine "$2")
     shift 2
@@ -93,6 +177,16 @@ run_guest() {
         -device qemu-xhci,id=xhci -device usb-tablet,bus=xhci.0 -vga std "$@" \
         -nic none -display none -serial file:"$work/$name.console" \
         -qmp unix:"$qmp",server=on,wait=off -no-reboot
+    local waited=0
+    until [[ -S "$qmp" ]]; do
+        [[ $waited -lt 60 ]] || fail "$name: QEMU made no monitor socket"
+        sleep 0.5
+        waited=$((waited + 1))
+    done
+    case ${menu:-none} in
+    isolinux) try_isolinux_menu "$name" "$qmp" ;;
+    grub) try_grub_menu "$name" "$qmp" ;;
+    esac
 
     local shot=$shots/$name-window.png window="" seen=""
     while [[ $((SECONDS - booted)) -lt 600 ]]; do
@@ -132,8 +226,9 @@ run_guest() {
     closed=$(guest "$qmp" screenshot "$shots/$name-closed.png")
     ! grep -q '^window' <<<"$closed" ||
         fail "$name: the main window is still there after Exit ($shots/$name-closed.png)"
+    [[ -z "${practise:-}" ]] || practise_in_box "$name" "$qmp" "$closed" "$x" "$y" "$exit_x" "$exit_y"
     guest "$qmp" powerdown
-    local waited=0
+    waited=0
     while kill -0 "$qemu_pid" 2>/dev/null; do
         [[ $waited -lt 180 ]] || { show_console "$work/$name" 40; fail "$name: the guest did not power off"; }
         sleep 2
@@ -236,6 +331,16 @@ set_settings() {
     mcopy -o -i "$1@@$(fat_offset "$1")" "$work/SETTINGS.TXT" ::SETTINGS.TXT
 }
 
+# The boot log's lines that say the kiosk is closed: no SysRq, no tracing but by root, no user
+# namespaces for users, no network interface up, no cron. usage: check_locked NAME WHERE LOG
+check_locked() {
+    local name=$1 where=$2 log=$3 check
+    for check in "kernel settings: kernel.sysrq=0 kernel.yama.ptrace_scope=[123] kernel.unprivileged_userns_clone=0\$" \
+        "; up: none\$" "^cron: none\$"; do
+        grep -qE -- "$check" <<<"$log" || fail "$name: $where has no \"$check\": $log"
+    done
+}
+
 # Checks what the stick of boot NAME holds. usage: check_stick NAME STICK FIRMWARE LOCKDOWN ZONE
 # LOCKDOWN is the kernel's lockdown mode that must be in force (none, integrity ...); ZONE the
 # time zone whose time and offset the polls must carry.
@@ -289,7 +394,13 @@ check_files() {
         "listening network sockets: 0\$" "/1 0x170 0x376 free\$"; do
         grep -q -- "$check" <<<"$log" || fail "$name: scandeck-live.log has no \"$check\": $log"
     done
-    note "$name: scandeck-live.log: $firmware, lockdown $lockdown, IDE drivers off, channel free"
+    check_locked "$name" scandeck-live.log "$log"
+    local option
+    for option in noexec nosuid nodev; do
+        grep -qE "^files mount: (vfat|exfat|ntfs3) .*\b$option\b" <<<"$log" ||
+            fail "$name: the files' partition is not mounted $option: $(grep '^files mount' <<<"$log")"
+    done
+    note "$name: scandeck-live.log: $firmware, lockdown $lockdown, IDE drivers off, channel free, kiosk closed"
 }
 
 # The boot menus, as both loaders read them (the 32-bit image has no UEFI one): the first entry,
@@ -305,6 +416,18 @@ check_menus() {
             >/dev/null 2>&1 || fail "cannot read the UEFI boot menu of $iso"
     fi
     local menu lines line driver blocked free
+    # Locked: no editing, no prompt; GRUB's entries boot without the superuser, who has a password.
+    for line in 'allowoptions 0' 'noescape 1'; do
+        grep -qx "$line" "$work/isolinux.cfg" || fail "isolinux: the menu has no \"$line\""
+    done
+    if [[ -f "$work/grub.cfg" ]]; then
+        for line in '^set superusers=' '^password_pbkdf2 '; do
+            grep -q "$line" "$work/grub.cfg" || fail "grub: the menu has no superuser with a password"
+        done
+        ! grep -E '^\s*(menuentry|submenu) ' "$work/grub.cfg" | grep -qv -- '--unrestricted' ||
+            fail "grub: an entry boots only for the superuser"
+        ! grep -q 'fwsetup' "$work/grub.cfg" || fail "grub: the menu opens the firmware's settings"
+    fi
     for menu in "${menus[@]}"; do
         if [[ $menu == isolinux ]]; then
             lines=$(grep -E '^\s*append ' "$work/isolinux.cfg")
@@ -350,19 +473,34 @@ test_amd64() {
     cp "$iso" "$work/bios.stick"
     set_settings "$work/bios.stick" "; the bench in Berlin" "timezone = Europe/Berlin" "clock=local"
     truncate -s 16M "$work/bios.disk"
-    TZ=Europe/Berlin run_guest bios pc -rtc base=localtime \
+    # A network card on QEMU's user network with restrict=on, so that nothing the guest might
+    # send leaves QEMU; filter-dump keeps every frame. None may be sent.
+    TZ=Europe/Berlin menu=isolinux run_guest bios pc -rtc base=localtime \
         -audiodev wav,id=sound,path="$work/bios.wav" -device AC97,audiodev=sound \
         -drive if=none,id=stick,file="$work/bios.stick",format=raw \
         -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
-        -drive file="$work/bios.disk",if=ide,index=2,format=raw
+        -drive file="$work/bios.disk",if=ide,index=2,format=raw \
+        -netdev user,id=n0,restrict=on -device e1000,netdev=n0 \
+        -object filter-dump,id=f0,netdev=n0,file="$work/bios.pcap"
     check_stick bios "$work/bios.stick" "BIOS" none Europe/Berlin
     check_sound bios "$work/bios.wav" "the AC97 sound card"
+    # A pcap file is a 24-byte header, then the frames.
+    [[ -f "$work/bios.pcap" ]] || fail "bios: QEMU kept no capture of the network card"
+    local sent
+    sent=$(($(stat -c %s "$work/bios.pcap") - 24))
+    if [[ $sent -ne 0 ]]; then
+        cp "$work/bios.pcap" "$shots/bios.pcap"
+        fail "bios: the image sent $sent bytes of frames on the network ($shots/bios.pcap)"
+    fi
+    grep -qE '^network interfaces: [a-z]' "$shots/bios-scandeck-live.log" ||
+        fail "bios: the image saw no network card"
+    note "bios: a network card, nothing sent on it"
 
     # --- UEFI with Secure Boot, the stick on AHCI, the image's own settings (UTC)
     cp "$iso" "$work/uefi.stick"
     cp "$ovmf_vars" "$work/uefi.vars"
     truncate -s 16M "$work/uefi.disk"
-    run_guest uefi q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
+    menu=grub run_guest uefi q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
         -drive if=pflash,format=raw,unit=0,file="$ovmf_code",readonly=on \
         -drive if=pflash,format=raw,unit=1,file="$work/uefi.vars" \
         -drive if=none,id=stick,file="$work/uefi.stick",format=raw \
@@ -370,6 +508,23 @@ test_amd64() {
         -device piix3-ide,id=pata -drive if=none,id=disk,file="$work/uefi.disk",format=raw \
         -device ide-hd,bus=pata.1,drive=disk
     check_stick uefi "$work/uefi.stick" "UEFI, Secure Boot on" integrity UTC
+
+    # --- a write-protected stick on USB: the window comes, files stay in memory, the stick as
+    # it was; the boot log comes on the serial port, as the stick cannot take it
+    cp "$iso" "$work/locked.stick"
+    truncate -s 16M "$work/locked.disk"
+    practise=yes run_guest locked pc \
+        -drive if=none,id=stick,file="$work/locked.stick",format=raw,readonly=on \
+        -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
+        -drive file="$work/locked.disk",if=ide,index=2,format=raw
+    cmp -s "$iso" "$work/locked.stick" || fail "locked: the write-protected stick changed"
+    local serial_log
+    serial_log=$(tr -d '\r' <"$work/locked.console" | sed -n 's/^.*scandeck-live: //p')
+    printf '%s\n' "$serial_log" >"$shots/locked-serial.log"
+    grep -q '; files: /home/technician/ScanDeck$' <<<"$serial_log" ||
+        fail "locked: the files are not kept in memory: $serial_log"
+    check_locked locked "the serial console" "$serial_log"
+    note "locked: the window on a write-protected stick, files in memory"
 
     # --- a disk on each channel of the PIIX, a 1280 x 800 screen: two windows side by side
     cp "$iso" "$work/two.stick"
@@ -425,7 +580,8 @@ test_i386() {
 
     # --- a Pentium M under legacy BIOS, the stick on USB, the PC's clock in UTC
     cp "$iso" "$work/pentium3.stick"
-    set_settings "$work/pentium3.stick" "timezone=Asia/Kolkata" "clock=UTC"
+    set_settings "$work/pentium3.stick" "timezone=Asia/Kolkata" "clock=UTC" "keyboard=us,ru" \
+        "layout=de"
     truncate -s 16M "$work/pentium3.disk"
     run_guest pentium3 pc,pcspk-audiodev=sound -rtc base=utc \
         -audiodev wav,id=sound,path="$work/pentium3.wav" \
@@ -433,6 +589,11 @@ test_i386() {
         -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
         -drive file="$work/pentium3.disk",if=ide,index=2,format=raw
     check_stick pentium3 "$work/pentium3.stick" "BIOS" none Asia/Kolkata
+    local line
+    for line in "keyboard us,ru, alt+shift switches\$" "SETTINGS.TXT line 4: no setting \"layout\""; do
+        grep -q -- "$line" "$shots/pentium3-scandeck-live.log" ||
+            fail "pentium3: scandeck-live.log has no \"$line\""
+    done
     check_sound pentium3 "$work/pentium3.wav" "the PC speaker (no sound card)"
 
     # --- the same PC started from the image as a CD on the primary IDE channel, the files on a

@@ -11,18 +11,19 @@
 # Prints the path of the image in OUTPUT_DIR as its last line. The package downloads are kept in
 # /var/cache/scandeck-live (SCANDECK_LIVE_CACHE to change it), shared by both architectures, and
 # so is the last image built of each: an image whose inputs are all unchanged (this script,
-# packaging/live, the contents of the .deb, the tools' versions and the Debian archive's state) is
-# taken from there, not built again.
+# packaging/live, the contents of the .deb, the tools' versions, the Debian archive's state and
+# the cached bootstrap stage) is taken from there, not built again. The cache is root's alone
+# (mode 0700): a cache that holds an entry another user made or may write is refused, since what
+# it holds goes into the image. A build takes the bootstrap stage into a copy, which replaces the
+# cached one only after a build that succeeded; an image is renamed into place once written whole.
 # Needs root: live-build builds the system in a chroot. Nothing built here is run on this machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
-
-fail() {
-    echo "live-image: FAILED: $*" >&2
-    exit 1
-}
-note() { echo "== live-image: $*" >&2; }
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
+# shellcheck source=lib/cache.sh
+source scripts/lib/cache.sh
 
 arch=amd64
 if [[ "${1:-}" == --arch ]]; then
@@ -42,34 +43,39 @@ kernel_append="boot=live quiet loglevel=3 console=ttyS0,115200 console=tty0"
 started=$SECONDS
 
 # --- what the build needs from Debian
-needed=(live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools)
-missing=()
-for package in "${needed[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    note "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
-        fail "cannot install ${missing[*]}"
-fi
+scripts/install-deps.sh live
 
 # --- the archive: the host that this machine's apt uses for Debian, the security archive on it too
-# shellcheck source=/dev/null
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-[[ -n "$codename" ]] || fail "/etc/os-release names no Debian release"
-# shellcheck disable=SC2016 # apt expands $(RELEASE) and $(REPO_URI)
-mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
-    awk -v release="$codename" '$1 == release { sub("/$", "", $2); print $2; exit }')
-[[ -n "$mirror" ]] || fail "apt's sources name no Debian archive for $codename"
+codename=$(debian_codename)
+mirror=$(debian_mirror "$codename")
 security=${mirror%/*}/debian-security
 note "Debian $codename from $mirror (security updates from $security)"
 
+mkdir -p "$(dirname "$cache")"
+[[ -d "$cache" ]] || mkdir -m 0700 "$cache"
+cache_lock "$cache/lock"
 mkdir -p "$cache"/{packages,lists,images,stages}
-exec 9>"$cache/lock"
-flock 9
+for folder in "$cache" "$cache/stages" "$cache/images"; do
+    cache_remove_leftovers "$folder"
+done
+# apt's folders for unfinished and auxiliary downloads, which its own sandbox user may own: apt
+# makes them again (as root, with the sandbox off below).
+rm -rf "$cache/lists/partial" "$cache/lists/auxfiles"
+# (Earlier builds kept the amd64 stage among the downloads, and named images without their
+# architecture.)
+find "$cache/images" -maxdepth 1 -regextype egrep -regex '.*/[0-9a-f]{16}\.iso' -delete
+if [[ -d "$cache/packages/bootstrap" ]]; then
+    if [[ -e "$cache/stages/amd64" ]]; then
+        rm -rf --one-file-system "$cache/packages/bootstrap"
+    else
+        mv "$cache/packages/bootstrap" "$cache/stages/amd64"
+    fi
+fi
+# The root file systems kept in the cache: the bootstrap stages and the build roots.
+mapfile -t trees < <(find "$cache/stages" "$cache" -mindepth 1 -maxdepth 1 -type d \
+    \( -path "$cache/stages/*" -o -name 'build-root-*' \))
+cache_check_private "$cache" "${trees[@]}"
+stage=$cache/stages/$arch
 
 # --- the project's package
 if [[ $arch == amd64 ]]; then
@@ -89,12 +95,9 @@ cleanup() {
     if [[ -d "$work/lb/chroot" ]]; then
         findmnt -rn -o TARGET | grep "^$work/" | sort -r | xargs -r -n 1 umount -l 2>/dev/null || true
     fi
-    # live-build's saved bootstrap stage goes back to the cache of this architecture.
-    if [[ -d "$work/lb/cache/bootstrap" ]]; then
-        rm -rf --one-file-system "$cache/stages/$arch"
-        mv "$work/lb/cache/bootstrap" "$cache/stages/$arch"
-    fi
     rm -rf --one-file-system "$work"
+    # live-build's cache folder, when no build that succeeded put its stage in place.
+    [[ -z "${lb_cache:-}" ]] || rm -rf --one-file-system "$lb_cache"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -102,7 +105,7 @@ trap 'exit 130' INT TERM
 # --- the inputs, and an image already built from them
 apt_private=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=-
     -o Dir::State::Lists="$cache/lists" -o Dir::Cache="$work/apt-cache"
-    -o APT::Get::List-Cleanup=0 -o Acquire::Languages=none)
+    -o APT::Get::List-Cleanup=0 -o Acquire::Languages=none -o APT::Sandbox::User=root)
 mkdir -p "$cache/lists/partial" "$work/apt-cache"
 {
     echo "deb $mirror $codename main"
@@ -113,8 +116,15 @@ mkdir -p "$cache/lists/partial" "$work/apt-cache"
 apt-get update -qq "${apt_private[@]}" >/dev/null || fail "cannot reach $mirror"
 mkdir -p "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
-inputs=$(
-    {
+# The bootstrap stage's every path, kind, mode, owner and link, and its files' contents.
+stage_digest() {
+    [[ -d "$1" ]] || { echo "no bootstrap stage"; return; }
+    (cd "$1" && find . -printf '%P %y %m %U %G %l\n' | LC_ALL=C sort &&
+        find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
+}
+# The image's input key; $1 is the bootstrap stage it is built from.
+input_key() {
+    (cd "$source_dir" && {
         for tool in live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools; do
             dpkg-query -W -f='${Package} ${Version}\n' "$tool"
         done
@@ -125,9 +135,10 @@ inputs=$(
             find . -type f -print0 | sort -z | xargs -0 sha256sum)
         dpkg-deb -f "$deb"
         cat "$cache"/lists/*_InRelease
-    } | sha256sum | cut -c1-16
-)
-cached=$cache/images/$arch-$inputs.iso
+        stage_digest "$1" | sha256sum
+    } | sha256sum | cut -c1-16)
+}
+cached=$cache/images/$arch-$(input_key "$stage").iso
 if [[ -f "$cached" ]]; then
     note "inputs unchanged since the image built $(date -r "$cached" '+%F %T'): taken from $cache"
     cp --reflink=auto "$cached" "$output_dir/$image_name"
@@ -143,18 +154,16 @@ mkdir -p "$lb_dir/config/packages.chroot"
 cp "$deb" "$lb_dir/config/packages.chroot/"
 # live-build keeps its downloads in ./cache; they live where the machine keeps package caches,
 # one folder for both architectures (a .deb's name has its architecture), and the bootstrap stage
-# of each architecture beside them.
-mkdir -p "$lb_dir/cache"
-for stage in bootstrap chroot binary; do
-    mkdir -p "$cache/packages/packages.$stage"
-    ln -s "$cache/packages/packages.$stage" "$lb_dir/cache/packages.$stage"
+# of each architecture beside them. Its cache folder is made beside the stage: live-build gets a
+# copy of the stage (links to its files, made in no time), which replaces the stage only after a
+# build that succeeded, since live-build removes the old stage before it writes a new one.
+lb_cache=$(cache_work_folder "$stage")
+ln -s "$lb_cache" "$lb_dir/cache"
+for part in bootstrap chroot binary; do
+    mkdir -p "$cache/packages/packages.$part"
+    ln -s "$cache/packages/packages.$part" "$lb_cache/packages.$part"
 done
-# (Earlier builds kept the amd64 stage among the downloads.)
-[[ -d "$cache/packages/bootstrap" && ! -e "$cache/stages/amd64" ]] &&
-    mv "$cache/packages/bootstrap" "$cache/stages/amd64"
-if [[ -d "$cache/stages/$arch" ]]; then
-    mv "$cache/stages/$arch" "$lb_dir/cache/bootstrap"
-fi
+[[ ! -d "$stage" ]] || cp -al "$stage" "$lb_cache/bootstrap"
 if [[ $arch == amd64 ]]; then
     loaders=syslinux,grub-efi
     lb_arch=(--architecture amd64 --linux-flavours amd64
@@ -164,8 +173,7 @@ else
         --bootloaders syslinux --uefi-secure-boot disable)
 fi
 cd "$lb_dir"
-export SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || date +%s)
+export_source_date_epoch "$source_dir"
 note "live-build: configure"
 lb config --quiet \
     --mode debian --distribution "$codename" "${lb_arch[@]}" --archive-areas main \
@@ -270,8 +278,16 @@ xorriso -as mkisofs -quiet -R -r -J -joliet-long -l -cache-inodes -iso-level 3 \
     "${efi[@]}" \
     -append_partition 3 0x0c "$fat" \
     -o "$work/$image_name" binary
+[[ -d "$lb_cache/bootstrap/etc" && -x "$lb_cache/bootstrap/bin/sh" ]] ||
+    fail "live-build left no bootstrap stage in its cache"
+cache_publish "$lb_cache/bootstrap" "$stage"
+# Named by the inputs it was built from, the stage now kept among them.
+cached=$cache/images/$arch-$(input_key "$stage").iso
+image_work=$(cache_work_folder "$cached")
+cp "$work/$image_name" "$image_work/image.iso"
 rm -f "$cache/images/$arch"-*.iso
-mv "$work/$image_name" "$cached"
+mv -T "$image_work/image.iso" "$cached"
+rmdir "$image_work"
 cp --reflink=auto "$cached" "$output_dir/$image_name"
 note "built in $((SECONDS - started)) s: $(du -m "$output_dir/$image_name" | cut -f1) MB"
 echo "$output_dir/$image_name"

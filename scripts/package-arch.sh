@@ -11,12 +11,8 @@
 # Prints the path of the .deb (in build/package-ARCH) as its last line. Needs root (chroot).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-fail() {
-    echo "package-arch: FAILED: $*" >&2
-    exit 1
-}
-note() { echo "== package-arch: $*" >&2; }
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
 
 [[ $# -eq 4 ]] || fail "usage: $0 ARCH ROOT_DIR MIRROR CODENAME"
 arch=$1 root=$2 mirror=$3 codename=$4
@@ -35,9 +31,11 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+# The package's files get the time of the commit, as scripts/package.sh gives them.
+export_source_date_epoch "$PWD"
 in_root() {
     chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@"
+        DEBIAN_FRONTEND=noninteractive SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" "$@"
 }
 
 if [[ "$(cat "$root/.scandeck-key" 2>/dev/null)" != "$key" ]]; then

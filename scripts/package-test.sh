@@ -26,21 +26,25 @@
 # it starts cannot even be executed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
 
 phases=(contents install rights hardening purge)
-prefix=/opt/scandeck
+# The helper's install-time facts (prefix, capabilities, owner, group, mode) as the build states
+# them; a configure of the release preset writes them.
+facts=build/release/install-facts.sh
+[[ -f $facts ]] || cmake --preset release -DSCANDECK_BUILD_UI=ON >/dev/null
+prefix='' helper_capabilities='' helper_owner='' helper_group='' helper_mode=''
+# shellcheck source=/dev/null
+source "$facts"
+helper_rights="${helper_mode#0} $helper_owner:$helper_group"
 helper=$prefix/bin/scandeck-ports
 catalogue=$prefix/bin/DEDIrazud.ini
 programs=(bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-sound.so)
-icon_sizes=(16 32 48 64 128 256)
 
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 
-fail() {
-    echo "package-test: FAILED: $*" >&2
-    exit 1
-}
 step() { echo "== package-test: $*"; }
 usage() {
     sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"
@@ -134,10 +138,10 @@ check_group_after_purge() {
 check_helper_rights() {
     local rights capabilities
     rights=$(stat -c '%a %U:%G' "$1")
-    [[ $rights == "750 root:scandeck" ]] || fail "$1 is '$rights', not '750 root:scandeck'"
+    [[ $rights == "$helper_rights" ]] || fail "$1 is '$rights', not '$helper_rights'"
     capabilities=$(getcap "$1")
-    [[ $capabilities == "$1 cap_dac_read_search,cap_sys_rawio=ep" ]] ||
-        fail "$1 has the capabilities '${capabilities#"$1"}', not 'cap_dac_read_search,cap_sys_rawio=ep'"
+    [[ $capabilities == "$1 $helper_capabilities=ep" ]] ||
+        fail "$1 has the capabilities '${capabilities#"$1"}', not '$helper_capabilities=ep'"
     echo "helper: $rights, ${capabilities#"$1" }"
 }
 # Only this permission test runs as another user: nothing executes the helper here.
@@ -186,32 +190,50 @@ need_release_build() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# contents: the package holds exactly the expected files, control data and desktop entry.
+# contents: the package holds what the build staged for it, every program among it, the
+# helper with its mode, and the expected control data and desktop entry.
+# The package's files, one "MODE ./PATH[ -> TARGET]" a line, in $scratch/package-files.
+# $1, an octal mode of three digits, as ls shows it: "750" is "-rwxr-x---".
+mode_text() {
+    local bits=(--- --x -w- -wx r-- r-x rw- rwx) text=- i
+    for ((i = 0; i < 3; i++)); do
+        text+=${bits[${1:i:1}]}
+    done
+    echo "$text"
+}
+list_package_files() {
+    [[ -f $scratch/package-files ]] && return 0
+    dpkg-deb -c "$deb" >"$scratch/contents"
+    awk '$1 !~ /^d/ { line = $1; for (i = 6; i <= NF; i++) line = line " " $i; print line }' \
+        "$scratch/contents" | sort >"$scratch/package-files"
+}
 phase_contents() {
     step "contents"
-    local expected=(
-        "-rwxr-xr-x .$prefix/bin/scandeck"
-        "-rwxr-x--- .$prefix/bin/scandeck-ports"
-        "-rwxr-xr-x .$prefix/bin/scandeck-tool"
-        "-rw-r--r-- .$prefix/lib/libscandeck-sound.so"
-        "-rw-r--r-- .$catalogue"
-        "-rw-r--r-- .$prefix/examples/example-module.bin"
-        "-rw-r--r-- .$prefix/examples/selfscan-with-error.txt"
-        "lrwxrwxrwx ./usr/bin/scandeck -> $prefix/bin/scandeck"
-        "-rw-r--r-- ./usr/share/applications/scandeck.desktop"
-        "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/scandeck.svg"
-    )
-    local size
-    for size in "${icon_sizes[@]}"; do
-        expected+=("-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/scandeck.png")
-    done
-    dpkg-deb -c "$deb" >"$scratch/contents"
+    list_package_files
     awk '$2 != "root/root" { print "not owned by root: " $0 }' "$scratch/contents" >"$scratch/owners"
     [[ ! -s $scratch/owners ]] || fail "$(cat "$scratch/owners")"
-    awk '$1 !~ /^d/ { line = $1; for (i = 6; i <= NF; i++) line = line " " $i; print line }' \
-        "$scratch/contents" | sort >"$scratch/actual"
-    printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
-    diff -u "$scratch/expected" "$scratch/actual" >&2 || fail "the package holds other files than expected"
+    local program
+    for program in "${programs[@]}" bin/DEDIrazud.ini; do
+        grep -q " \.$prefix/$program\$" "$scratch/package-files" || fail "the package lacks $program"
+    done
+    grep -q ' \./usr/share/doc/scandeck/copyright$' "$scratch/package-files" ||
+        fail "the package has no licence in /usr/share/doc/scandeck/copyright"
+    local mode
+    mode=$(mode_text "${helper_mode#0}")
+    [[ $(grep " \.$helper\$" "$scratch/package-files") == "$mode .$helper" ]] ||
+        fail "the helper's mode in the package is not $mode"
+    # What CPack staged, after packaging/DebianLayout.cmake placed it, is what the package holds.
+    if need_release_build "the comparison with the staged files"; then
+        local staged
+        staged=$(find build/package/_CPack_Packages -mindepth 3 -maxdepth 3 -type d -path '*/DEB/*')
+        [[ -n $staged && -d $staged$prefix ]] || fail "no staged package tree under build/package"
+        # Its top holds the control files; the package's own files are in the folders below.
+        (cd "$staged" && find . -mindepth 2 \( -type l -printf '%M %p -> %l\n' \) -o \
+            \( ! -type d -printf '%M %p\n' \)) |
+            sort >"$scratch/staged"
+        diff -u "$scratch/staged" "$scratch/package-files" >&2 ||
+            fail "the package holds other files than the build staged"
+    fi
 
     check_control_data
     check_desktop_entry
@@ -254,13 +276,15 @@ check_desktop_entry() {
         >"$scratch/scandeck.desktop"
     grep -qx 'Exec=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Exec is not scandeck"
     grep -qx 'Icon=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Icon is not scandeck"
-    # The menu's practice entry plays a scenario that the package installs.
-    local scenario
-    scenario=$(sed -n '/^\[Desktop Action simulate\]/,/^\[/s/^Exec=scandeck --simulate //p' \
+    # The menu's practice entry opens a module and plays a scenario that the package installs.
+    local practice file
+    practice=$(sed -n '/^\[Desktop Action simulate\]/,/^\[/s/^Exec=scandeck --simulate //p' \
         "$scratch/scandeck.desktop")
-    [[ -n $scenario ]] || fail "desktop entry: no action that starts the simulated drive"
-    grep -q " \.$scenario\$" "$scratch/contents" ||
-        fail "desktop entry: the simulated drive's scenario $scenario is not in the package"
+    [[ -n $practice ]] || fail "desktop entry: no action that starts the simulated drive"
+    for file in $practice; do
+        grep -q " \.$file\$" "$scratch/contents" ||
+            fail "desktop entry: the practice entry's $file is not in the package"
+    done
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate "$scratch/scandeck.desktop" || fail "desktop entry does not validate"
     fi
@@ -368,23 +392,19 @@ check_reinstall_keeps_catalogue() {
 # A plain cmake --install makes one self-contained folder, and a second keeps its catalogue.
 check_plain_install() {
     step "plain cmake --install into a staging folder"
-    local stage=$scratch/stage root size
+    local stage=$scratch/stage root
     rm -rf "$stage"
     DESTDIR=$stage cmake --install build/release >/dev/null
     root=$stage$prefix
     (cd "$root" && find . ! -type d | sort) >"$scratch/plain"
-    {
-        printf '%s\n' ./bin/DEDIrazud.ini ./bin/scandeck ./bin/scandeck-ports ./bin/scandeck-tool
-        printf '%s\n' ./lib/libscandeck-sound.so ./examples/example-module.bin
-        printf '%s\n' ./examples/selfscan-with-error.txt
-        printf '%s\n' ./share/applications/scandeck.desktop
-        printf '%s\n' ./share/icons/hicolor/scalable/apps/scandeck.svg
-        for size in "${icon_sizes[@]}"; do
-            printf '%s\n' "./share/icons/hicolor/${size}x${size}/apps/scandeck.png"
-        done
-    } | sort >"$scratch/plain-expected"
+    # The package's files where a plain install puts them: packaging/DebianLayout.cmake moves
+    # share/ to /usr/share and adds the link /usr/bin/scandeck.
+    list_package_files
+    awk '$1 !~ /^l/ { print $2 }' "$scratch/package-files" |
+        sed -e "s|^\\.$prefix/|./|" -e 's|^\./usr/share/|./share/|' | sort >"$scratch/plain-expected"
     diff -u "$scratch/plain-expected" "$scratch/plain" >&2 || fail "the installed folder differs"
-    [[ $(stat -c '%a' "$root/bin/scandeck-ports") == 750 ]] || fail "plain install: helper not 0750"
+    [[ $(stat -c '%a' "$root/bin/scandeck-ports") == "${helper_mode#0}" ]] ||
+        fail "plain install: helper not $helper_mode"
     echo "; edited" >>"$root/bin/DEDIrazud.ini"
     DESTDIR=$stage cmake --install build/release >/dev/null
     tail -n 1 "$root/bin/DEDIrazud.ini" | grep -qx '; edited' ||
@@ -415,8 +435,8 @@ check_root_install_rights() {
     mkdir -m 0777 "$open"
     "${as_root[@]}" cmake --install build/release --prefix "$open/scandeck" >"$scratch/open.out" 2>&1
     local open_helper=$open/scandeck/bin/scandeck-ports
-    [[ $(stat -c '%a %U:%G' "$open_helper") == "750 root:scandeck" ]] ||
-        fail "$open_helper is not 750 root:scandeck"
+    [[ $(stat -c '%a %U:%G' "$open_helper") == "$helper_rights" ]] ||
+        fail "$open_helper is not $helper_rights"
     [[ -z $(getcap "$open_helper") ]] || fail "$open_helper has capabilities in a folder others may write"
     tr -s "\n " "  " <"$scratch/open.out" | grep -q "Not giving .* its capabilities" ||
         fail "the install into a folder others may write does not say why the helper has no capabilities"

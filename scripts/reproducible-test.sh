@@ -3,7 +3,8 @@
 #
 #   scripts/reproducible-test.sh
 #       The release programs and libraries and the Debian package (scripts/package.sh) from two
-#       checkouts of HEAD in folders of other paths, checked out at other times. The tree itself
+#       checkouts of HEAD in folders of other paths, checked out at other times, built without
+#       SOURCE_DATE_EPOCH. The tree itself
 #       is one of them when it holds no change (its build is then mostly made already); the
 #       other is a fresh clone.
 #   scripts/reproducible-test.sh --installer [WINDOWS_BUILD]      (default build/windows)
@@ -64,11 +65,15 @@ second=$work/a/longer/path/second
 git clone -q --no-hardlinks "$PWD" "$second"
 git -C "$second" checkout -q "$commit"
 
+# The programs are built as a developer builds them, without SOURCE_DATE_EPOCH (which the
+# package's files take from the commit), then packaged.
 for tree in "$first" "$second"; do
     note "building $commit in $tree"
-    "$tree/scripts/package.sh" >"$work/package.log" 2>&1 || {
-        tail -n 40 "$work/package.log" >&2
-        fail "scripts/package.sh failed in $tree"
+    (cd "$tree" && env -u SOURCE_DATE_EPOCH cmake --preset release -DSCANDECK_BUILD_UI=ON &&
+        env -u SOURCE_DATE_EPOCH cmake --build --preset release -j "${SCANDECK_JOBS:-$(nproc)}" &&
+        scripts/package.sh) >"$work/build.log" 2>&1 || {
+        tail -n 40 "$work/build.log" >&2
+        fail "the release build or scripts/package.sh failed in $tree"
     }
 done
 

@@ -1,4 +1,5 @@
 #include "AboutForm.h"
+#include "ChecksumFamilies.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -196,6 +197,21 @@ TEST_F(MainWindowTest, StartsWithTheDesignedContents) {
     EXPECT_EQ(window().PrevStep, 0xFF);
     EXPECT_EQ(window().IniFileName, QStringLiteral("DEDIrazud.ini"));
     EXPECT_EQ(ZarevoZodeWork, &window());
+}
+
+// The box offers the families that the checksums know, in the table's order, and nothing else:
+// a family added to one and not the other fails here.
+TEST_F(MainWindowTest, TheCpuBoxOffersEveryChecksumFamilyInTheTablesOrder) {
+    auto* cpu = control<QComboBox>("CPUType");
+    ASSERT_EQ(static_cast<std::size_t>(cpu->count()), scandeck::kFamilyCount);
+    for (std::size_t i = 0; i < scandeck::kFamilyCount; ++i) {
+        const scandeck::ChecksumFamily& row = scandeck::kChecksumFamilies[i];
+        const QString item = cpu->itemText(static_cast<int>(i));
+        EXPECT_EQ(item.toStdString(), row.windowName);
+        const scandeck::ChecksumFamily* named = scandeck::familyInWindow(item.toStdString());
+        ASSERT_NE(named, nullptr) << item.toStdString();
+        EXPECT_EQ(named->family, row.family);
+    }
 }
 
 TEST_F(MainWindowTest, GlobalPointerIsClearedWithTheWindow) {

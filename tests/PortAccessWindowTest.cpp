@@ -2,6 +2,7 @@
 // stand-in helper beside the editor (never the real helper, never a port).
 
 #include "HelperBesideFixture.h"
+#include "PortProtocol.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -126,7 +127,8 @@ TEST_F(PortAccessWindow, OnTheLiveSystemTheBoxGivesItsAdvice) {
 }
 
 TEST_F(PortAccessWindow, AnEscapeInTheReasonArrivesEscaped) {
-    placeHelper("say:NO chan%1b[31mred%07 busy");
+    placeHelper("say:" + std::string(scandeck::portprotocol::kRefusalPrefix) +
+                "chan%1b[31mred%07 busy");
     useRealPortAccess();
     shownWindow();
     click("LoggingEn");

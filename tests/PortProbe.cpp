@@ -22,6 +22,7 @@
 // --as-user runs the helper as user and group 1000, so that its rights come from its file
 // capabilities only, as on an installed system.
 
+#include "PortProtocol.h"
 #include "SmallPort.h"
 
 #include <cerrno>
@@ -31,14 +32,13 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <random>
 #include <signal.h>
 #include <string>
+#include <sys/capability.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -192,8 +192,20 @@ int verdict(const std::string& name, const std::vector<std::string>& faults) {
     return faults.empty() ? 0 : 1;
 }
 
-using namespace std::string_literals;
-const std::string kFullPoll = "B\7B\6B\5B\4B\3B\2B\1W\0"s;
+using namespace scandeck::portprotocol;
+// One request of `kind` for the register at `offset`.
+std::string request(char kind, unsigned offset) {
+    return {kind, static_cast<char>(offset)};
+}
+
+// Every byte register from Status down, then the Data word.
+const std::string kFullPoll = [] {
+    std::string poll;
+    for (unsigned offset = kLastOffset; offset > 0; --offset) {
+        poll += request(kReadByte, offset);
+    }
+    return poll + request(kReadWord, 0);
+}();
 
 // One full poll; a fault unless all nine bytes come with Status 50.
 void pollOnce(const Helper& helper, std::vector<std::string>& faults) {
@@ -232,7 +244,7 @@ int pollCase(const std::string& name, const std::string& route,
     Helper helper = start(command);
     const std::string line = firstLine(helper);
     std::printf("first line: %s\n", line.c_str());
-    if (line != "OK") {
+    if (line != kServingLine) {
         faults.push_back("no OK line");
     }
     pollOnce(helper, faults);
@@ -245,7 +257,7 @@ int pollCase(const std::string& name, const std::string& route,
     }
     const int code = finish(helper);
     std::printf("exit at end of input: %d\n", code);
-    if (code != 0) {
+    if (code != kExitDone) {
         faults.push_back("end of input did not end the helper cleanly");
     }
     return verdict(name, faults);
@@ -257,18 +269,20 @@ int protocolCase(const std::string& helperPath) {
         faults.push_back("the poll failed");
     }
     const std::pair<const char*, std::string> badRequests[] = {
-        {"word at offset 1", "W\1"s}, {"byte at offset 8", "B\x08"s}, {"unknown request", "X\1"s}};
-    for (const auto& [name, request] : badRequests) {
+        {"word at offset 1", request(kReadWord, 1)},
+        {"byte at offset 8", request(kReadByte, kLastOffset + 1)},
+        {"unknown request", request('X', 1)}};
+    for (const auto& [name, badRequest] : badRequests) {
         Helper bad = start({helperPath});
         firstLine(bad);
         // A good request follows the bad one: it must stay unanswered.
-        writeBytes(bad.toHelper, request + "B\7"s);
+        writeBytes(bad.toHelper, badRequest + request(kReadByte, kLastOffset));
         const std::string reply = readSome(bad.fromHelper, 1);
         int status = 0;
         const bool ended = ::waitpid(bad.pid, &status, 0) == bad.pid;
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::printf("%s: answered %zu bytes, exit %d\n", name, reply.size(), code);
-        if (!reply.empty() || !ended || code != 2) {
+        if (!reply.empty() || !ended || code != kExitProtocolBroken) {
             faults.push_back(std::string(name) + " did not end the helper");
         }
         ::close(bad.toHelper);
@@ -304,18 +318,18 @@ int refusedCase(const std::string& name, const std::string& text,
     Helper helper = start(command);
     const std::string line = firstLine(helper);
     std::printf("first line: %s\n", line.c_str());
-    if (line.rfind("NO ", 0) != 0 || line.find(text) == std::string::npos) {
+    if (line.rfind(kRefusalPrefix, 0) != 0 || line.find(text) == std::string::npos) {
         faults.push_back("no NO line naming \"" + text + "\"");
     }
     // A refusing helper has ended; were it serving, this request would be answered.
-    writeBytes(helper.toHelper, "B\7"s);
+    writeBytes(helper.toHelper, request(kReadByte, kLastOffset));
     const std::string answer = readSome(helper.fromHelper, 1, 500);
     if (!answer.empty()) {
         faults.push_back("a refusing helper answered a request");
     }
     const int code = finish(helper);
     std::printf("exit: %d\n", code);
-    if (code != 1) {
+    if (code != kExitRefused) {
         faults.push_back("the exit status of a refusal is not 1");
     }
     return verdict(name, faults);
@@ -325,7 +339,7 @@ int listCase(const std::string& name, const std::string& expected, const std::st
     std::vector<std::string> faults;
     Helper helper = start({helperPath, "--list"});
     // Bytes waiting on standard input, which `--list` must leave there.
-    writeBytes(helper.toHelper, "B\7"s);
+    writeBytes(helper.toHelper, request(kReadByte, kLastOffset));
     std::string output;
     for (std::string line; !(line = lineFrom(helper.fromHelper)).empty();) {
         std::printf("list: %s\n", line.c_str());
@@ -347,7 +361,7 @@ int listCase(const std::string& name, const std::string& expected, const std::st
     if (output.find(expected + "\n") == std::string::npos) {
         faults.push_back("no line \"" + expected + "\"");
     }
-    if (code != 0) {
+    if (code != kExitDone) {
         faults.push_back("--list did not exit 0");
     }
     ::close(helper.toHelper);
@@ -361,7 +375,7 @@ int recheckCase(const std::string& shellCommand, const std::string& helperPath) 
     Helper helper = start({helperPath});
     const std::string line = firstLine(helper);
     std::printf("first line: %s\n", line.c_str());
-    if (line != "OK") {
+    if (line != kServingLine) {
         faults.push_back("no OK line while the channel is free");
     }
     pollOnce(helper, faults);
@@ -371,7 +385,7 @@ int recheckCase(const std::string& shellCommand, const std::string& helperPath) 
         faults.push_back("the command that gives the channel to a driver failed");
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    writeBytes(helper.toHelper, "B\7"s);
+    writeBytes(helper.toHelper, request(kReadByte, kLastOffset));
     const std::string answer = readSome(helper.fromHelper, 1);
     std::printf("Status after the driver came: %zu bytes\n", answer.size());
     if (!answer.empty()) {
@@ -425,7 +439,7 @@ void stoppedRound(int round, int seconds, const std::string& load, const std::st
                   std::mt19937& random, std::vector<std::string>& faults) {
     const std::string name = "round " + std::to_string(round);
     Helper helper = start({helperPath});
-    if (firstLine(helper) != "OK") {
+    if (firstLine(helper) != kServingLine) {
         faults.push_back(name + ": no OK line while the channel is free");
         finish(helper);
         return;
@@ -434,7 +448,7 @@ void stoppedRound(int round, int seconds, const std::string& load, const std::st
     const std::string requests = [] {
         std::string many;
         for (int i = 0; i < 64; ++i) {
-            many += "B\2"s;
+            many += request(kReadByte, 2);
         }
         return many;
     }();
@@ -492,13 +506,17 @@ int stoppedCase(int rounds, int seconds, const std::string& load, const std::str
     return verdict("stopped", faults);
 }
 
-// The capabilities that the package grants: cap_dac_read_search,cap_sys_rawio+ep.
+// The capabilities that the package grants (SCANDECK_HELPER_CAPABILITIES), permitted and
+// effective.
 int grant(const std::string& file) {
-    vfs_cap_data data{};
-    data.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
-    data.data[0].permitted = (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_SYS_RAWIO);
-    if (::setxattr(file.c_str(), "security.capability", &data, sizeof data, 0) != 0) {
-        std::printf("cannot give %s its capabilities: %s\n", file.c_str(), std::strerror(errno));
+    cap_t capabilities = ::cap_from_text(SCANDECK_HELPER_CAPABILITIES "+ep");
+    const bool given = capabilities != nullptr && ::cap_set_file(file.c_str(), capabilities) == 0;
+    const int error = errno;
+    if (capabilities != nullptr) {
+        ::cap_free(capabilities);
+    }
+    if (!given) {
+        std::printf("cannot give %s its capabilities: %s\n", file.c_str(), std::strerror(error));
         return 1;
     }
     return 0;

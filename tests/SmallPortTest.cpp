@@ -182,8 +182,9 @@ TEST_F(SmallPortTest, NoDescriptorIsLeftOpenWhicheverWayTheHelperEnds) {
 }
 
 TEST_F(SmallPortTest, ReasonsReachStandardErrorAndTheStatusEscaped) {
-    for (const char* mode :
-         {"say:NO chan%1b]0;owned%07 %1b[2Jbusy", "stop-after:0:chan%1b[2Jbusy"}) {
+    for (const std::string& mode :
+         {"say:" + std::string(kRefusalPrefix) + "chan%1b]0;owned%07 %1b[2Jbusy",
+          std::string("stop-after:0:chan%1b[2Jbusy")}) {
         SCOPED_TRACE(mode);
         auto reader = stubPort(mode);
         reader.OpenDriver();

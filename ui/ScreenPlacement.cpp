@@ -1,7 +1,7 @@
 #include "ScreenPlacement.h"
 
 #include <QEvent>
-#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -17,9 +17,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // At Show the native window exists, and with it the frame's size.
+        // At Show the native window exists, and with it a first measure of its frame; the
+        // system may draw the frame larger for the screen's scaling once the window is on it,
+        // so the window is fitted again when the events of its showing are done.
         if (watched == &m_window && event->type() == QEvent::Show) {
             fitInsideScreen(m_window);
+            QTimer::singleShot(0, &m_window, [this] { fitInsideScreen(m_window); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -28,9 +31,9 @@ private:
     QWidget& m_window;
 };
 
-// The start of a span of `length` moved as little as needed into [first, first + room).
-int fitted(int start, int length, int first, int room) {
-    return std::max(first, std::min(start, first + room - length));
+// How far a span at `start` of `length` moves into [first, first + room).
+int shiftOfSpan(int start, int length, int first, int room) {
+    return std::max(first, std::min(start, first + room - length)) - start;
 }
 
 } // namespace
@@ -39,18 +42,16 @@ void keepInsideScreen(QWidget& window) {
     new ScreenKeeper(window);
 }
 
+QPoint shiftInto(const QRect& frame, const QRect& area) {
+    return {shiftOfSpan(frame.left(), frame.width(), area.left(), area.width()),
+            shiftOfSpan(frame.top(), frame.height(), area.top(), area.height())};
+}
+
 void fitInsideScreen(QWidget& window) {
-    const QScreen* screen = window.screen();
-    if (screen == nullptr) {
-        return;
+    const QPoint shift = shiftIntoScreen(window);
+    if (!shift.isNull()) {
+        window.move(window.pos() + shift);
     }
-    const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    if (area.contains(frame)) {
-        return;
-    }
-    window.move(fitted(frame.left(), frame.width(), area.left(), area.width()),
-                fitted(frame.top(), frame.height(), area.top(), area.height()));
 }
 
 } // namespace scandeck

@@ -41,23 +41,27 @@ cache_remove_leftovers() {
 }
 
 # Fails when an entry of cache folder $1 was made by another user or may be written by one (a
-# file planted there could reach what is built from the cache). Entries below folder $2 (a file
-# system tree kept in the cache, whose /tmp is world-writable as it must be) may also belong to
-# that tree's own system accounts (uid 1-999 in its etc/passwd) and may be writable by others:
-# the cache's own mode 0700 keeps everyone else out of them. Makes the cache 0700.
+# file planted there could reach what is built from the cache). Entries below the folders $2...
+# (file system trees kept in the cache, whose /tmp is world-writable as it must be) may also
+# belong to that tree's own system accounts (uid 1-999 in its etc/passwd) and may be writable by
+# others: the cache's own mode 0700 keeps everyone else out of them. Makes the cache 0700.
 cache_check_private() {
-    local folder=$1 tree=${2:-} me found
+    local folder=$1 me found="" tree prune=()
+    shift
     me=$(id -u)
     [[ -O "$folder" ]] || fail "the cache $folder belongs to another user; remove it"
-    found=$(find "$folder" \( -path "$tree" -prune \) -o \
-        \( ! -user "$me" -o \( ! -type l -perm /022 \) \) -print -quit)
-    if [[ -z "$found" && -n "$tree" && -d "$tree" ]]; then
+    for tree in "$@"; do
+        prune+=(-path "$tree" -prune -o)
+    done
+    found=$(find "$folder" "${prune[@]}" \( ! -user "$me" -o \( ! -type l -perm /022 \) \) -print -quit)
+    for tree in "$@"; do
+        [[ -z "$found" && -d "$tree" ]] || continue
         local owners=("!" -user "$me") uid
         while read -r uid; do
             owners+=("!" -user "$uid")
         done < <(awk -F: '$3 >= 1 && $3 <= 999 { print $3 }' "$tree/etc/passwd" 2>/dev/null)
         found=$(find "$tree" "${owners[@]}" -print -quit)
-    fi
+    done
     [[ -z "$found" ]] ||
         fail "the cache $folder holds $found, which another user made or may write; remove the cache"
     chmod 0700 "$folder"

@@ -4,10 +4,11 @@
 #
 #   editors.sh plan              one line per editor to start: "CHANNEL GEOMETRY", GEOMETRY
 #                                being "-" where the window manager places it
-#   editors.sh run RECORDS FILES starts the editors of the plan, each recording into the folder
-#                                RECORDS and starting its dialogs in FILES, and returns once
-#                                the last editor has closed, also those started from a window's
-#                                "Watch in a new window"
+#   editors.sh run RECORDS FILES NOTE
+#                                starts the editors of the plan, each recording into the folder
+#                                RECORDS, starting its dialogs in FILES and showing NOTE first
+#                                on its Log page, and returns once the last editor has closed,
+#                                also those started from a window's "Watch in a new window"
 set -eu
 
 bin=/opt/scandeck/bin
@@ -98,14 +99,16 @@ plan() {
 run() {
     records=$1
     files=$2
+    note=$3
     plan >"$XDG_RUNTIME_DIR/editors.plan"
     while read -r channel geometry; do
         if [ "$geometry" = - ]; then
-            "$bin/scandeck" --channel "$channel" --record "$records/" --files "$files" &
+            set --
         else
-            "$bin/scandeck" --channel "$channel" --record "$records/" --files "$files" \
-                -geometry "$geometry" &
+            set -- -geometry "$geometry"
         fi
+        "$bin/scandeck" --channel "$channel" --record "$records/" --files "$files" \
+            --note "$note" "$@" &
     done <"$XDG_RUNTIME_DIR/editors.plan"
     wait
     # A window opened from another one's channel menu is no child of this script.
@@ -126,9 +129,9 @@ editor_runs() {
 
 case ${1:-} in
 plan) plan ;;
-run) run "$2" "$3" ;;
+run) run "$2" "$3" "$4" ;;
 *)
-    echo "usage: editors.sh plan | run RECORDS FILES" >&2
+    echo "usage: editors.sh plan | run RECORDS FILES NOTE" >&2
     exit 2
     ;;
 esac

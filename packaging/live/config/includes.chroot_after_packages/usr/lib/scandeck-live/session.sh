@@ -14,19 +14,24 @@ display=:0
 files=$(cat "$run/files" 2>/dev/null || true)
 if [ -z "$files" ] || [ ! -d "$files" ]; then
     files=$home/ScanDeck
-    install -d -o "$user" -g "$user" "$files"
+    # Made by the technician: root never follows a link that the technician could have left.
+    runuser -u "$user" -- mkdir -p "$files"
 fi
-kept="Modules, records and logs are kept on the stick, in $files."
-[ "$files" = /media/SCANDECK ] ||
-    kept="No ScanDeck stick partition was found: files saved in $files are lost at power-off."
+# Where the files go, in the technician's words (scandeck-stick.service tells): one line for the
+# Log page, folded for the closing box.
+kept=$(cat "$run/files-note" 2>/dev/null || true)
+[ -n "$kept" ] ||
+    kept="No ScanDeck stick was found: files are kept in memory only and are lost when the PC is powered off."
+kept_box=$(printf '%s\n' "$kept" | fold -s -w 64 | sed 's/ *$//')
 auth=$run/Xauthority
 runtime=$run/runtime
 
 install -d -m 0755 "$run"
 install -d -m 0700 -o "$user" -g "$user" "$runtime"
-# The technician's settings and caches, in memory (see as_technician).
+# The technician's home, settings and caches are in memory: nothing on the stick is read as a
+# configuration (a window manager's key bindings, fonts, X resources, compose keys).
 for folder in .config .cache .cache/fontconfig .local .local/share .local/state; do
-    install -d -o "$user" -g "$user" "$home/$folder"
+    runuser -u "$user" -- mkdir -p "$home/$folder"
 done
 rm -f "$auth"
 xauth -q -f "$auth" add "$display" . "$(mcookie)"
@@ -34,6 +39,8 @@ xauth -q -f "$auth" add "$display" . "$(mcookie)"
 chgrp "$user" "$auth"
 chmod 0640 "$auth"
 
+# A server that died leaves its socket and lock behind: the wait below must see the new one's.
+rm -f /tmp/.X11-unix/X0 /tmp/.X0-lock
 /usr/lib/xorg/Xorg "$display" vt7 -nolisten tcp -auth "$auth" -s 0 -dpms \
     -logfile "$run/Xorg.log" &
 server=$!
@@ -46,26 +53,40 @@ until [ -S /tmp/.X11-unix/X0 ]; do
     waited=$((waited + 1))
 done
 
-# The editor's dialogs open in the files folder: it is the working folder, where the open dialog
-# starts, and the home folder, where the save dialogs start. Qt's settings and caches stay in
-# memory, so that nothing but the technician's own files lands on the stick.
+# The editor runs in the files folder, where its open dialog starts; --files has its save
+# dialogs start there too. HOME stays in memory.
 as_technician() {
     (cd "$files" && runuser -u "$user" -- env -i \
-        HOME="$files" \
+        HOME="$home" \
         XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
         XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
         XDG_RUNTIME_DIR="$runtime" DISPLAY="$display" XAUTHORITY="$auth" \
         LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin "$@")
 }
+# When the server is gone, everything on its screen is: the service starts the session anew.
+server_alive() {
+    kill -0 "$server" 2>/dev/null
+}
+end_with_server() {
+    server_alive && return 0
+    echo "the X server ended: starting the session again" >&2
+    exit 1
+}
+# Appends to the log in the files folder as the technician.
+log_line() {
+    as_technician sh -c 'cat >>scandeck-live.log' 2>/dev/null || true
+}
 
 # Several editors that the screen holds side by side are placed by editors.sh, with no window
-# manager to stack them; one editor, or more than the screen holds, are shown by the window
-# manager one at a time.
+# manager to stack them; one editor is shown by the window manager. Its key bindings are the
+# image's: none of them starts a program. The closing box, by its title, is a dialog: shown at
+# its own size in the middle, not over the whole screen.
 if as_technician /usr/lib/scandeck-live/editors.sh plan | grep -qv ' -$'; then
     echo "several editors side by side" >"$run/layout"
 else
     echo "one window at a time" >"$run/layout"
-    as_technician matchbox-window-manager -use_titlebar no -use_cursor yes &
+    as_technician matchbox-window-manager -use_titlebar no -use_cursor yes \
+        -kbdconfig /etc/matchbox/kbdconfig -force_dialogs "ScanDeck Live" &
 fi
 
 # The editor's sounds play through a sound server of the technician's, on a PC with a sound card
@@ -95,28 +116,58 @@ use_catalogue() {
     fi
 }
 
+scenario=/opt/scandeck/examples/selfscan-with-error.txt
+practise=false
 while :; do
+    end_with_server
     use_catalogue
-    # Every editor records its polls while monitoring is on; one without monitoring leaves no
-    # file.
-    # Each editor's record is named by its start and its channel.
-    as_technician mkdir -p "$files/records"
     status=0
-    as_technician /usr/lib/scandeck-live/editors.sh run "$files/records" "$files" \
-        2>"$run/editor.err" || status=$?
+    # Once a boot, the memory in use with the editor up, for the log: what a bench PC needs.
+    if [ ! -e "$run/memory-logged" ]; then
+        touch "$run/memory-logged"
+        (
+            sleep 10
+            used=$(awk '/^MemTotal:/ { total = $2 } /^MemAvailable:/ { free = $2 }
+                END { printf "%d MiB of %d MiB", (total - free) / 1024, total / 1024 }' /proc/meminfo)
+            # shellcheck disable=SC2016 # the inner shell expands them
+            as_technician sh -c 'echo "memory in use with the editor up: $1" >>"$2"' sh "$used" \
+                "$files/scandeck-live.log"
+        ) &
+    fi
+    if $practise; then
+        as_technician /opt/scandeck/bin/scandeck --files "$files" \
+            --note "Practice: a simulated drive plays a self-scan that ends with an error. $kept" \
+            --simulate "$scenario" 2>"$run/editor.err" || status=$?
+    else
+        # One editor per free channel where a drive answers (editors.sh); each records its
+        # polls while monitoring is on, in a file named by its start and channel, and one
+        # without monitoring leaves no file.
+        as_technician mkdir -p "$files/records" || true
+        as_technician /usr/lib/scandeck-live/editors.sh run "$files/records" "$files" "$kept" \
+            2>"$run/editor.err" || status=$?
+    fi
+    end_with_server
     if [ "$status" -ne 0 ]; then
         {
             echo "$(date '+%Y-%m-%d %H:%M:%S') the editor ended with status $status:"
             tail -n 20 "$run/editor.err" | sed 's/^/  /'
-        } >>"$files/scandeck-live.log" 2>/dev/null || true
+        } | log_line
     fi
 
     answer=0
-    as_technician xmessage -center -title "ScanDeck Live" \
-        -buttons "Start ScanDeck again:0,Power off:3" -default "Start ScanDeck again" \
-        "ScanDeck has closed. $kept" || answer=$?
+    as_technician xmessage -center -title "ScanDeck Live" -xrm '*font: 10x20' \
+        -xrm '*Command.internalWidth: 12' -xrm '*Command.internalHeight: 8' \
+        -xrm '*message.borderWidth: 0' -xrm '*message.scrollVertical: never' \
+        -xrm '*form.defaultDistance: 16' \
+        -buttons "Start ScanDeck again:0,Practise on the simulated drive:2,Power off:3" \
+        -default "Start ScanDeck again" \
+        "ScanDeck has closed.
+
+$kept_box" || answer=$?
+    end_with_server
     case $answer in
-    0) ;;
+    0) practise=false ;;
+    2) practise=true ;;
     3)
         systemctl poweroff
         exit 0

@@ -2,7 +2,8 @@
 # Mounts the FAT partition labelled SCANDECK of the disk this system booted from, for the
 # technician's modules, records and logs, or that of a second USB stick. Only those disks are
 # looked at: the bench PC's own disks are never mounted. With neither, the files go to a folder
-# in memory and are lost at power-off.
+# in memory and are lost at power-off; so do they from a write-protected stick, which is never
+# mounted. Nothing on a partition runs: it is mounted noexec, nosuid and nodev.
 set -eu
 
 user=technician
@@ -19,6 +20,12 @@ partition=""
 if [ -b "$disk" ]; then
     partition=$(lsblk -n -r -p -o NAME,FSTYPE,LABEL "$disk" |
         awk -v label="$label" '$2 == "vfat" && $3 == label { print $1; exit }')
+fi
+
+# A write-protected stick could only be mounted read-only, where every save would fail.
+if [ -n "$partition" ] && [ "$(blockdev --getro "$partition" 2>/dev/null || echo 1)" != 0 ]; then
+    touch "$run/stick-read-only"
+    partition=""
 fi
 
 # Booted from a CD, or from a stick without the partition: a second USB stick takes the files,
@@ -59,11 +66,25 @@ if [ -n "$partition" ]; then
         fstype=ntfs3
         options="$owner,iocharset=utf8" ;;
     esac
-    if mount -t "$fstype" -o "rw,noatime,noexec,nosuid,nodev,$options" "$partition" "$stick"; then
+    # -w: never a read-only mount instead, in which every save would fail.
+    if mount -w -t "$fstype" -o "rw,noatime,noexec,nosuid,nodev,$options" "$partition" "$stick"; then
         files=$stick
     fi
 fi
 if [ "$files" != "$stick" ]; then
-    install -d -o "$user" -g "$user" "$files"
+    # Made by the technician: root never follows a link in the technician's home.
+    runuser -u "$user" -- mkdir -p "$files"
 fi
 echo "$files" >"$run/files"
+
+# Where the files go, as the technician knows the sticks: by the drive's name on Windows.
+if [ "$files" != "$stick" ] && [ -e "$run/stick-read-only" ]; then
+    echo "The ScanDeck stick is write-protected: files are kept in memory only and are lost when the PC is powered off."
+elif [ "$files" != "$stick" ]; then
+    echo "No ScanDeck stick was found: files are kept in memory only and are lost when the PC is powered off."
+elif [ -s "$run/stick-kind" ]; then
+    name=$(lsblk -n -d -o LABEL "$partition" 2>/dev/null | tr -cd '[:alnum:] _-' || true)
+    echo "Files are kept on the second USB stick${name:+, the drive labelled $name on Windows}."
+else
+    echo "Files are kept on the ScanDeck stick, the drive labelled $label on Windows."
+fi >"$run/files-note"

@@ -12,15 +12,16 @@
 
 # --- A CD on an IDE channel, started with the first entry, which keeps the IDE drivers off
 #
-# When no medium shows on USB, SATA or a disk within a few seconds, the IDE drivers of the
-# kernel line's modprobe.blacklist= are loaded by name (the list only stops them loading by
-# themselves) and the search goes on. A medium found through them is copied into memory, so that
-# scandeck-free-ide.service can unload them again once the system runs, and the drive on the
-# other channel can be watched. live-boot calls find_livefs in a subshell: what it finds is told
-# through files in /run/live, which the running system keeps.
+# When no medium shows on USB, SATA or a disk within 10 s (a USB 1.1 stick of an old PC takes a
+# few), the IDE drivers of the kernel line's modprobe.blacklist= are loaded by name (the list only
+# stops them loading by themselves) and the search goes on. A medium found through them is copied
+# into memory, and scandeck-free-ide.service unloads them again once the system runs, so that the
+# drive on the other channel can be watched. live-boot calls find_livefs in a subshell: what it
+# finds is told through files in /run/live, which the running system keeps.
 
 scandeck_ide_drivers ()
 {
+	# shellcheck disable=SC2013 # the kernel's command line is one line of words
 	for _word in $(cat /proc/cmdline)
 	do
 		case "${_word}" in
@@ -50,17 +51,31 @@ scandeck_find_iso9660 ()
 	return 1
 }
 
+# Loads module $1 and what it needs, in the order modules.dep gives (the needed ones last),
+# with insmod, as kmod's modprobe refuses the names that modprobe.blacklist= lists.
+scandeck_load_module ()
+{
+	_modules="/lib/modules/$(uname -r)"
+	_name=$(echo "${1}" | sed 's/[_-]/[_-]/g')
+	_line=$(grep -E "(^|/)${_name}\.ko(\.[a-z]+)?:" "${_modules}/modules.dep" | head -n 1)
+	[ -n "${_line}" ] || return 1
+	for _path in $(echo "${_line#*:}" | awk '{ for (i = NF; i > 0; i--) print $i }') "${_line%%:*}"
+	do
+		insmod "${_modules}/${_path}" 2>/dev/null || true
+	done
+}
+
 find_livefs ()
 {
 	mkdir -p /run/live
 	scandeck_find_iso9660 && return 0
-	if [ "${1:-0}" -ge 5 ] && [ ! -e /run/live/scandeck-ide-loaded ] &&
+	if [ "${1:-0}" -ge 10 ] && [ ! -e /run/live/scandeck-ide-loaded ] &&
 		[ -n "$(scandeck_ide_drivers)" ]
 	then
 		: >/run/live/scandeck-ide-loaded
 		for _module in $(scandeck_ide_drivers)
 		do
-			modprobe "${_module}" >/dev/null 2>&1 || true
+			modprobe "${_module}" >/dev/null 2>&1 || scandeck_load_module "${_module}"
 		done
 		udevadm settle --timeout=10 >/dev/null 2>&1 || sleep 3
 		if scandeck_find_iso9660
@@ -82,6 +97,7 @@ Verify_checksums ()
 	scandeck_check_processor
 	[ -e /run/live/scandeck-ide-medium ] || return 0
 	_squashfs="${1}/${LIVE_MEDIA_PATH:-live}/filesystem.squashfs"
+	# shellcheck disable=SC2012 # the initramfs has ls, not stat; the path is live-boot's own
 	_image_mib=$(( $(ls -l "${_squashfs}" | awk '{ print $5 }') / 1048576 ))
 	# The copy, and the session beside it.
 	_needed_mib=$(( _image_mib + SCANDECK_SESSION_MIB ))
@@ -114,7 +130,22 @@ SCANDECK_SESSION_MIB=192
 # --- No failure at boot leaves a shell: it says what went wrong and powers off on a key.
 scandeck_stop ()
 {
-	_text="$*"
+	# What the PC offered, for whoever is asked for help.
+	_drives=""
+	for _block in /sys/block/*
+	do
+		case "${_block##*/}" in
+			loop* | ram* | "*") ;;
+			*) _drives="${_drives}${_block##*/} " ;;
+		esac
+	done
+	_ide=$(for _module in $(scandeck_ide_drivers)
+		do
+			grep -q "^${_module} " /proc/modules && printf '%s ' "${_module}"
+		done)
+	_text="$*
+
+  Drives seen: ${_drives:-none}; IDE drivers loaded: ${_ide:-none}."
 	exec </dev/console >/dev/console 2>&1
 	for _out in /dev/console /dev/ttyS0
 	do
