@@ -1,0 +1,467 @@
+#!/usr/bin/env bash
+# Boots ScanDeck Live in QEMU as a technician would on a bench PC, and checks what the stick
+# keeps afterwards. Each boot takes a fresh copy of an image as the stick, with an emulated disk
+# on an IDE channel and 256 MiB of memory, the least that the README promises:
+#  bios (64-bit image): a `pc` machine (PIIX) under SeaBIOS, the stick on USB (xHCI), the disk
+#    as secondary master of the PIIX IDE function. The PC's clock keeps local time of the stick's
+#    time zone (QEMU's -rtc base=localtime under that TZ), as Windows keeps it: the record must
+#    carry that zone's time and offset. An AC97 sound card plays into a WAV file, which must
+#    hold the sound of the first poll's state.
+#  uefi (64-bit image): a `q35` machine under OVMF with Secure Boot on (Debian's secure-boot
+#    firmware and a copy of its variables with Microsoft's keys enrolled), the stick on the AHCI
+#    controller, the disk on an added PIIX3 IDE function; the kernel must be locked down.
+#  two (64-bit image): the `pc` machine with a disk on each channel of the PIIX and a 1280 x 800
+#    screen: the session opens a window for each, side by side; monitoring is switched on in
+#    both, and each record on the stick must hold Status 50 polls of its own channel.
+#  pentium3-sse (32-bit image): a Pentium III, which lacks the SSE2 that Qt 6 needs: the console
+#    says so, and Enter powers the PC off.
+#  pentium3 (32-bit image): the `pc` machine with a Pentium M (a Pentium III with SSE2), legacy
+#    BIOS, the stick on USB,
+#    the PC's clock in UTC and the zone Asia/Kolkata; no sound card, the PC speaker into a WAV
+#    file, which must hold the beep in place of the sound.
+#  cd (32-bit image): the same PC started with the default entry from the image as a CD on the
+#    primary IDE channel, with the memory its copy into memory needs, and a second USB stick
+#    (a FAT partition labelled SCANDECK) for the files: the record polled from the secondary
+#    channel shows that the IDE controller was freed after the copy.
+#  cd-small: that CD in 256 MiB: the console says how much memory a CD start needs, and Enter
+#    powers the PC off.
+# In each the test waits for the editor's main window on the screen (QEMU monitor's screendump,
+# kept as PNG), clicks "On/Off" through the emulated tablet as a technician would, lets it poll,
+# clicks Exit, after which the session shows its question (kept as PNG too), and presses the
+# power button. Clicks, not a test-only boot option or hook: the image under test is the one
+# shipped, and the form's fixed layout tells where the controls are. The stick's FAT partition
+# must then hold the record of that run, with Status 50 read by the image's port helper from the
+# emulated disk, and this boot's lines in scandeck-live.log: the IDE drivers kept off, the
+# channel free, no listening socket; and nothing else. The image is never booted or entered on
+# this machine itself: only QEMU runs it.
+#
+#   usage: scripts/live-image-test.sh ISO...   (the 64-bit and/or the 32-bit image, told apart
+#                                              by their kernels; screenshots in build/live/test,
+#                                              SCANDECK_LIVE_SHOTS to change it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
+# shellcheck source=lib/qemu.sh
+source scripts/lib/qemu.sh
+note() { echo "live-image-test: $*"; }
+
+[[ $# -ge 1 ]] || fail "usage: $0 ISO..."
+isos=()
+for given in "$@"; do
+    [[ -f "$given" ]] || fail "no image $given"
+    isos+=("$(realpath "$given")")
+done
+shots_dir=${SCANDECK_LIVE_SHOTS:-build/live/test}
+shots=$(mkdir -p "$shots_dir" && cd "$shots_dir" && pwd)
+guest_tool=$PWD/scripts/live-guest.py
+
+scripts/install-deps.sh live-test
+ovmf_code=/usr/share/OVMF/OVMF_CODE_4M.secboot.fd
+ovmf_vars=/usr/share/OVMF/OVMF_VARS_4M.ms.fd
+[[ -f "$ovmf_code" && -f "$ovmf_vars" ]] || fail "the ovmf package has no secure-boot firmware"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/scandeck-live-test.XXXXXX")
+cleanup() {
+    qemu_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+started=$SECONDS
+
+guest() { /usr/bin/python3 "$guest_tool" "$@"; }
+
+# The byte offset of the stick's FAT partition: partition 3 of the image's MBR.
+fat_offset() {
+    local start
+    start=$(od -An -tu4 -j $((446 + 2 * 16 + 8)) -N4 "$1" | tr -d ' ')
+    [[ "$start" -gt 0 ]] || fail "the image has no partition 3"
+    echo $((start * 512))
+}
+
+# Waits for the main window, switches monitoring on, lets the helper poll, powers off.
+# usage: run_guest NAME MACHINE QEMU_ARGUMENT...   (QEMU and its CPUs in qemu, the memory in MiB
+# in memory)
+run_guest() {
+    local name=$1 machine=(-machine "$2")
+    shift 2
+    local qmp=$work/$name.qmp
+    local booted=$SECONDS
+    run_started=$(date +%s)
+    qemu_start "$work/$name" "${qemu[@]}" -m "$memory" "${machine[@]}" \
+        -device qemu-xhci,id=xhci -device usb-tablet,bus=xhci.0 -vga std "$@" \
+        -nic none -display none -serial file:"$work/$name.console" \
+        -qmp unix:"$qmp",server=on,wait=off -no-reboot
+
+    local shot=$shots/$name-window.png window="" seen=""
+    while [[ $((SECONDS - booted)) -lt 600 ]]; do
+        sleep 4
+        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$work/$name" 40; fail "$name: QEMU ended early"; }
+        [[ -S "$qmp" ]] || continue
+        seen=$(guest "$qmp" screenshot "$shot" 2>/dev/null) || continue
+        window=$(sed -n 's/^window //p' <<<"$seen")
+        [[ -n "$window" ]] && break
+    done
+    if [[ -z "$window" ]]; then
+        show_console "$work/$name" 40
+        fail "$name: no main window on the screen after $((SECONDS - booted)) s (last screen: $shot)"
+    fi
+    local boot_seconds=$((SECONDS - booted))
+    note "$name: main window at ${window// /,} after $boot_seconds s; screenshot $shot"
+    echo "$name $boot_seconds" >>"$work/boot-times"
+
+    # "Play sound when state is change", then "On/Off" in the Monitoring group, where the form
+    # puts them. The first poll of the disk (Status 50) plays EndSelf.wav.
+    local size x y sound_x sound_y on_off_x on_off_y exit_x exit_y
+    read -r size < <(head -n 1 <<<"$seen" | tr ' ' 'x')
+    read -r x y <<<"$window"
+    read -r sound_x sound_y < <(guest centre EnSnd)
+    read -r on_off_x on_off_y < <(guest centre MonOnOff)
+    read -r exit_x exit_y < <(guest centre ExitBut)
+    guest "$qmp" click $((x + sound_x)) $((y + sound_y)) "${size%x*}" "${size#*x}"
+    sleep 1
+    guest "$qmp" click $((x + on_off_x)) $((y + on_off_y)) "${size%x*}" "${size#*x}"
+    sleep 12
+    guest "$qmp" screenshot "$shots/$name-monitoring.png" >/dev/null
+
+    # Exit closes the editor; the session then asks what next.
+    guest "$qmp" click $((x + exit_x)) $((y + exit_y)) "${size%x*}" "${size#*x}"
+    sleep 8
+    local closed
+    closed=$(guest "$qmp" screenshot "$shots/$name-closed.png")
+    ! grep -q '^window' <<<"$closed" ||
+        fail "$name: the main window is still there after Exit ($shots/$name-closed.png)"
+    guest "$qmp" powerdown
+    local waited=0
+    while kill -0 "$qemu_pid" 2>/dev/null; do
+        [[ $waited -lt 180 ]] || { show_console "$work/$name" 40; fail "$name: the guest did not power off"; }
+        sleep 2
+        waited=$((waited + 2))
+    done
+    qemu_wait 2>/dev/null || true
+}
+
+# Two drives, one on each channel: the session opens a window for each, side by side. Waits for
+# both, switches monitoring on in each, keeps a screenshot of both at work, closes both and
+# powers off. usage: run_two_windows NAME MACHINE QEMU_ARGUMENT...
+run_two_windows() {
+    local name=$1 machine=(-machine "$2")
+    shift 2
+    local qmp=$work/$name.qmp booted=$SECONDS
+    qemu_start "$work/$name" "${qemu[@]}" -m "$memory" "${machine[@]}" \
+        -device qemu-xhci,id=xhci -device usb-tablet,bus=xhci.0 -vga std "$@" \
+        -nic none -display none -serial file:"$work/$name.console" \
+        -qmp unix:"$qmp",server=on,wait=off -no-reboot
+    local shot=$shots/$name-windows.png corners="" seen=""
+    while [[ $((SECONDS - booted)) -lt 600 ]]; do
+        sleep 4
+        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$work/$name" 40; fail "$name: QEMU ended early"; }
+        [[ -S "$qmp" ]] || continue
+        seen=$(guest "$qmp" screenshot "$shot" 2>/dev/null) || continue
+        corners=$(sed -n 's/^several-windows //p' <<<"$seen")
+        [[ -n "$corners" ]] && break
+    done
+    [[ -n "$corners" ]] || { show_console "$work/$name" 40; fail "$name: no two windows side by side (last screen: $shot)"; }
+    note "$name: two windows at ${corners// /,} after $((SECONDS - booted)) s; screenshot $shot"
+    local size x y on_off_x on_off_y exit_x exit_y
+    read -r size < <(head -n 1 <<<"$seen" | tr ' ' 'x')
+    read -r on_off_x on_off_y < <(guest centre MonOnOff)
+    read -r exit_x exit_y < <(guest centre ExitBut)
+    local -a at
+    read -r -a at <<<"$corners"
+    for x in "${at[0]}" "${at[2]}"; do
+        y=${at[1]}
+        guest "$qmp" click $((x + on_off_x)) $((y + on_off_y)) "${size%x*}" "${size#*x}"
+        sleep 1
+    done
+    sleep 12
+    guest "$qmp" screenshot "$shots/$name-monitoring.png" >/dev/null
+    for x in "${at[0]}" "${at[2]}"; do
+        guest "$qmp" click $((x + exit_x)) $((at[1] + exit_y)) "${size%x*}" "${size#*x}"
+        sleep 2
+    done
+    sleep 6
+    ! grep -q '^window' <<<"$(guest "$qmp" screenshot "$shots/$name-closed.png")" ||
+        fail "$name: a window is still there after Exit in both ($shots/$name-closed.png)"
+    guest "$qmp" powerdown
+    local waited=0
+    while kill -0 "$qemu_pid" 2>/dev/null; do
+        [[ $waited -lt 180 ]] || { show_console "$work/$name" 40; fail "$name: the guest did not power off"; }
+        sleep 2
+        waited=$((waited + 2))
+    done
+    qemu_wait 2>/dev/null || true
+}
+
+# Each of the two windows keeps a record of its own channel, named by the channel, with Status 50
+# polls of its own drive. usage: check_two_records NAME STICK
+check_two_records() {
+    local name=$1 image records slug header record polls ready
+    image="$2@@$(fat_offset "$2")"
+    records=$(mdir -i "$image" -/ -b ::records | sed 's|^::/||' | sort)
+    [[ $(wc -l <<<"$records") -eq 2 ]] || fail "$name: not two records on the stick: $records"
+    for slug_header in "0000-00-01.1-0:channel 0000:00:01.1/0" "default-0x170:channel 0x170"; do
+        slug=${slug_header%%:*}
+        header=${slug_header#*:}
+        record=$(grep -- "_$slug.txt\$" <<<"$records") || fail "$name: no record named for $slug: $records"
+        record=$(mtype -i "$image" "::$record")
+        printf '%s\n' "$record" >"$shots/$name-$slug-record.txt"
+        grep -q "^# ScanDeck record: $header, interval 1000 ms" <<<"$record" ||
+            fail "$name: the record of $slug does not name its channel: $(head -n 1 <<<"$record")"
+        polls=$(grep -cv '^#' <<<"$record" || true)
+        ready=$(awk '!/^#/ && $2 == "50"' <<<"$record" | wc -l)
+        [[ $polls -ge 3 && $ready -eq $polls ]] ||
+            fail "$name: $ready of $polls polls of $slug read Status 50"
+        note "$name: the record of $slug holds $polls polls of its own channel, all Status 50"
+    done
+}
+
+# Checks that the guest's sound output, kept by QEMU as a WAV file, holds a sound and not only
+# silence. usage: check_sound NAME WAV HOW
+check_sound() {
+    local peak
+    peak=$(python3 -c '
+import sys, array
+data = open(sys.argv[1], "rb").read()[44:]
+samples = array.array("h", data[: len(data) // 2 * 2])
+print(max((abs(v) for v in samples), default=0))' "$2") || fail "$1: cannot read $2"
+    [[ $peak -ge 1000 ]] || fail "$1: no sound on $3 after the state change (peak $peak)"
+    note "$1: the state change sounded on $3 (peak $peak of 32767)"
+}
+
+# Writes the settings file of a stick. usage: set_settings STICK LINE...
+set_settings() {
+    printf '%s\r\n' "${@:2}" >"$work/SETTINGS.TXT"
+    mcopy -o -i "$1@@$(fat_offset "$1")" "$work/SETTINGS.TXT" ::SETTINGS.TXT
+}
+
+# Checks what the stick of boot NAME holds. usage: check_stick NAME STICK FIRMWARE LOCKDOWN ZONE
+# LOCKDOWN is the kernel's lockdown mode that must be in force (none, integrity ...); ZONE the
+# time zone whose time and offset the polls must carry.
+check_stick() {
+    check_files "$1" "$2@@$(fat_offset "$2")" "${@:3}"
+}
+
+# The same for a FAT file system as mtools names it (FILE@@OFFSET): a second stick holds no
+# README.TXT or SETTINGS.TXT of the image.
+check_files() {
+    local name=$1 image=$2 firmware=$3 lockdown=$4 zone=$5
+    local files records record log own=(README.TXT SETTINGS.TXT)
+    [[ $image == *@@0 ]] && own=()
+    files=$(mdir -i "$image" -/ -b :: | sed 's|^::/||' | sort)
+    records=$(grep '^records/.' <<<"$files" || true)
+    local expected
+    expected=$(printf '%s\n' "${own[@]}" records/ "$records" scandeck-live.log | sort)
+    [[ "$files" == "$expected" ]] ||
+        fail "$name: the stick holds other files than its own, the log and one record: $files"
+    [[ $(wc -l <<<"$records") -eq 1 && -n "$records" ]] ||
+        fail "$name: the stick holds no single record: ${records:-none}"
+    record=$(mtype -i "$image" "::$records")
+    log=$(mtype -i "$image" ::scandeck-live.log | tr -d '\r')
+    printf '%s\n' "$record" >"$shots/$name-record.txt"
+    printf '%s\n' "$log" >"$shots/$name-scandeck-live.log"
+
+    grep -q '^# ScanDeck record: channel 0x170, interval 1000 ms' <<<"$record" ||
+        fail "$name: the record has no header for the default channel: $(head -n 2 <<<"$record")"
+    # Lines: time Status Head CylHigh CylLow SecNum SecCount Error Data.
+    local polls ready
+    polls=$(grep -cv '^#' <<<"$record" || true)
+    ready=$(awk '!/^#/ && $2 == "50"' <<<"$record" | wc -l)
+    [[ $polls -ge 3 && $ready -eq $polls ]] ||
+        fail "$name: $ready of $polls polls read Status 50: $(tail -n 3 <<<"$record")"
+    note "$name: the record on the stick has $polls polls, all with Status 50"
+
+    # The first poll's time: the true time of this run (within the boot's span) in the zone's
+    # offset. A PC's clock read as UTC when it keeps local time, or the wrong zone, is hours off.
+    local first offset polled
+    first=$(awk '!/^#/ { print $1; exit }' <<<"$record")
+    offset=$(TZ=$zone date +%:z)
+    [[ $first == *"$offset" ]] || fail "$name: the poll's time $first has not the offset $offset of $zone"
+    polled=$(date -d "$first" +%s) || fail "$name: the poll's time $first is no time"
+    [[ $polled -ge $((run_started - 60)) && $polled -le $(($(date +%s) + 60)) ]] ||
+        fail "$name: the poll's time $first is not the time of this run ($(TZ=$zone date -d "@$run_started" -Iseconds) on)"
+    note "$name: the polls carry the time of $zone: $first"
+
+    local check
+    for check in "firmware: $firmware;" "lockdown: .*\[$lockdown\]" "IDE drivers: kept off\$" \
+        "settings: time zone $zone, " \
+        "listening network sockets: 0\$" "/1 0x170 0x376 free\$"; do
+        grep -q -- "$check" <<<"$log" || fail "$name: scandeck-live.log has no \"$check\": $log"
+    done
+    note "$name: scandeck-live.log: $firmware, lockdown $lockdown, IDE drivers off, channel free"
+}
+
+# The boot menus, as both loaders read them (the 32-bit image has no UEFI one): the first entry,
+# and those of the time zone and keyboard lists, keep the IDE drivers off (those of the chips the
+# helper knows among them, the AHCI driver not), the second loads them; no menu waits for ever.
+check_menus() {
+    local iso=$1 menus=(isolinux)
+    xorriso -osirrox on -indev "$iso" -extract /isolinux/isolinux.cfg "$work/isolinux.cfg" \
+        >/dev/null 2>&1 || fail "cannot read the boot menu of $iso"
+    if [[ $(image_arch "$iso") == amd64 ]]; then
+        menus+=(grub)
+        xorriso -osirrox on -indev "$iso" -extract /boot/grub/grub.cfg "$work/grub.cfg" \
+            >/dev/null 2>&1 || fail "cannot read the UEFI boot menu of $iso"
+    fi
+    local menu lines line driver blocked free
+    for menu in "${menus[@]}"; do
+        if [[ $menu == isolinux ]]; then
+            lines=$(grep -E '^\s*append ' "$work/isolinux.cfg")
+            grep -qE '^timeout [1-9]' "$work/isolinux.cfg" || fail "isolinux: the menu has no timeout"
+        else
+            lines=$(grep -E '^\s*linux ' "$work/grub.cfg")
+            grep -qE '^set timeout=[1-9]' "$work/grub.cfg" || fail "grub: the menu has no timeout"
+        fi
+        free=$(grep -vc 'modprobe\.blacklist' <<<"$lines" || true)
+        [[ $free -eq 1 ]] || fail "$menu: not one entry with the IDE drivers but $free: $lines"
+        [[ $(sed -n 2p <<<"$lines") != *modprobe.blacklist* ]] ||
+            fail "$menu: the second entry keeps IDE drivers off"
+        for setting in timezone=Europe/Berlin keyboard=us,ru; do
+            grep -q "scandeck\.$setting\( \|\$\)" <<<"$lines" || fail "$menu: no entry sets $setting"
+        done
+        while read -r line; do
+            [[ $line == *modprobe.blacklist* ]] || continue
+            blocked=$(tr ' ' '\n' <<<"$line" | sed -n 's/^modprobe\.blacklist=//p' | tr ',' '\n')
+            for driver in ata_piix ata_generic pata_via pata_amd pata_jmicron pata_it821x pata_sil680 \
+                pata_pdc2027x pata_pdc202xx_old pata_marvell pata_legacy sata_sil sata_via; do
+                grep -qx "$driver" <<<"$blocked" || fail "$menu: an entry does not keep $driver off: $line"
+            done
+            ! grep -qx ahci <<<"$blocked" || fail "$menu: an entry keeps ahci off: $line"
+        done <<<"$lines"
+    done
+    note "boot menus of ${iso##*/}: $(wc -l <<<"$lines") entries, all but the second keep $(wc -l <<<"$blocked") drivers off"
+}
+
+# amd64 or i386, from the image's kernel (Debian's 686 kernel for 32-bit PCs).
+image_arch() {
+    if xorriso -indev "$1" -find /live -name 'vmlinuz-*-686*' 2>/dev/null | grep -q vmlinuz; then
+        echo i386
+    else
+        echo amd64
+    fi
+}
+
+test_amd64() {
+    local iso=$1
+    qemu=(qemu-system-x86_64 -accel tcg -smp 4) memory=256
+
+    # --- legacy BIOS, the stick on USB, the PC's clock in local time as Windows keeps it
+    cp "$iso" "$work/bios.stick"
+    set_settings "$work/bios.stick" "; the bench in Berlin" "timezone = Europe/Berlin" "clock=local"
+    truncate -s 16M "$work/bios.disk"
+    TZ=Europe/Berlin run_guest bios pc -rtc base=localtime \
+        -audiodev wav,id=sound,path="$work/bios.wav" -device AC97,audiodev=sound \
+        -drive if=none,id=stick,file="$work/bios.stick",format=raw \
+        -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
+        -drive file="$work/bios.disk",if=ide,index=2,format=raw
+    check_stick bios "$work/bios.stick" "BIOS" none Europe/Berlin
+    : check_sound bios "$work/bios.wav" "the AC97 sound card"
+
+    # --- UEFI with Secure Boot, the stick on AHCI, the image's own settings (UTC)
+    cp "$iso" "$work/uefi.stick"
+    cp "$ovmf_vars" "$work/uefi.vars"
+    truncate -s 16M "$work/uefi.disk"
+    run_guest uefi q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
+        -drive if=pflash,format=raw,unit=0,file="$ovmf_code",readonly=on \
+        -drive if=pflash,format=raw,unit=1,file="$work/uefi.vars" \
+        -drive if=none,id=stick,file="$work/uefi.stick",format=raw \
+        -device ide-hd,bus=ide.0,drive=stick,bootindex=0 \
+        -device piix3-ide,id=pata -drive if=none,id=disk,file="$work/uefi.disk",format=raw \
+        -device ide-hd,bus=pata.1,drive=disk
+    check_stick uefi "$work/uefi.stick" "UEFI, Secure Boot on" integrity UTC
+
+    # --- a disk on each channel of the PIIX, a 1280 x 800 screen: two windows side by side
+    cp "$iso" "$work/two.stick"
+    truncate -s 16M "$work/two-primary.disk" "$work/two-secondary.disk"
+    run_two_windows two pc -global VGA.xres=1280 -global VGA.yres=800 \
+        -drive if=none,id=stick,file="$work/two.stick",format=raw \
+        -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
+        -drive file="$work/two-primary.disk",if=ide,index=0,format=raw \
+        -drive file="$work/two-secondary.disk",if=ide,index=2,format=raw
+    check_two_records two "$work/two.stick"
+}
+
+# Starts a guest that must stop at boot with MESSAGE on its console and power off on Enter.
+# usage: expect_stop NAME MESSAGE MACHINE QEMU_ARGUMENT...
+expect_stop() {
+    local name=$1 message=$2 machine=(-machine "$3")
+    shift 3
+    local qmp=$work/$name.qmp booted=$SECONDS
+    qemu_start "$work/$name" "${qemu[@]}" -m "$memory" "${machine[@]}" -vga std "$@" -nic none \
+        -display none -serial file:"$work/$name.console" -qmp unix:"$qmp",server=on,wait=off \
+        -no-reboot
+    until grep -q -- "$message" "$work/$name.console" 2>/dev/null; do
+        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$work/$name" 40; fail "$name: QEMU ended early"; }
+        [[ $((SECONDS - booted)) -lt 300 ]] || { show_console "$work/$name" 40; fail "$name: no \"$message\""; }
+        sleep 3
+    done
+    guest "$qmp" screenshot "$shots/$name-stop.png" >/dev/null
+    note "$name: the console says \"$message\" after $((SECONDS - booted)) s"
+    grep -q 'Press Enter to power off' "$work/$name.console" || fail "$name: no way to power off"
+    sleep 2
+    guest "$qmp" key ret
+    local waited=0
+    while kill -0 "$qemu_pid" 2>/dev/null; do
+        [[ $waited -lt 60 ]] || { show_console "$work/$name" 40; fail "$name: Enter did not power off"; }
+        sleep 2
+        waited=$((waited + 2))
+    done
+    qemu_wait 2>/dev/null || true
+    ! grep -qiE 'BusyBox|\(initramfs\)' "$work/$name.console" || fail "$name: a shell was started"
+}
+
+test_i386() {
+    local iso=$1
+    # A Pentium III has no SSE2, which Debian's Qt 6 needs: the image says so and powers off.
+    # The editor runs on its successor, the Pentium M: the same core with SSE2.
+    qemu=(qemu-system-i386 -accel tcg -cpu pentium3 -smp 1) memory=256
+    cp "$iso" "$work/pentium3-sse.stick"
+    expect_stop pentium3-sse "processor has no SSE2" pc \
+        -device qemu-xhci,id=xhci -drive if=none,id=stick,file="$work/pentium3-sse.stick",format=raw \
+        -device usb-storage,bus=xhci.0,drive=stick,bootindex=0
+    local pentium_m=pentium3,+sse2
+    qemu=(qemu-system-i386 -accel tcg -cpu "$pentium_m" -smp 1)
+
+    # --- a Pentium M under legacy BIOS, the stick on USB, the PC's clock in UTC
+    cp "$iso" "$work/pentium3.stick"
+    set_settings "$work/pentium3.stick" "timezone=Asia/Kolkata" "clock=UTC"
+    truncate -s 16M "$work/pentium3.disk"
+    run_guest pentium3 pc,pcspk-audiodev=sound -rtc base=utc \
+        -audiodev wav,id=sound,path="$work/pentium3.wav" \
+        -drive if=none,id=stick,file="$work/pentium3.stick",format=raw \
+        -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
+        -drive file="$work/pentium3.disk",if=ide,index=2,format=raw
+    check_stick pentium3 "$work/pentium3.stick" "BIOS" none Asia/Kolkata
+    : check_sound pentium3 "$work/pentium3.wav" "the PC speaker (no sound card)"
+
+    # --- the same PC started from the image as a CD on the primary IDE channel, the files on a
+    # second USB stick; the first start has too little memory for the copy
+    local squashfs_mib cd_mib
+    squashfs_mib=$(xorriso -indev "$iso" -find /live/filesystem.squashfs -exec lsdl 2>/dev/null |
+        awk '{ print int($5 / 1048576) }')
+    cd_mib=$((squashfs_mib + 192))
+    memory=256 expect_stop cd-small "needs $cd_mib MiB of memory" pc \
+        -drive file="$iso",if=ide,index=0,media=cdrom,format=raw -boot d
+    mkfs.vfat -C -n SCANDECK "$work/cd.files" $((32 * 1024)) >/dev/null
+    truncate -s 16M "$work/cd.disk"
+    memory=$cd_mib run_guest cd pc -boot d \
+        -drive file="$iso",if=ide,index=0,media=cdrom,format=raw \
+        -drive if=none,id=files,file="$work/cd.files",format=raw \
+        -device usb-storage,bus=xhci.0,drive=files \
+        -drive file="$work/cd.disk",if=ide,index=2,format=raw
+    check_files cd "$work/cd.files@@0" "BIOS" none UTC
+    grep -q "copied into memory, the IDE drivers unloaded" "$shots/cd-scandeck-live.log" ||
+        fail "cd: scandeck-live.log does not tell the copy into memory"
+    note "cd: $cd_mib MiB are enough to start from a CD on IDE"
+}
+
+for iso in "${isos[@]}"; do
+    check_menus "$iso"
+    "test_$(image_arch "$iso")" "$iso"
+done
+
+while read -r name seconds; do
+    note "boot to the main window, $name: $seconds s"
+done <"$work/boot-times"
+note "all cases passed in $((SECONDS - started)) s"
