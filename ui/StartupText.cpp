@@ -5,7 +5,7 @@
 namespace scandeck {
 
 QString startupBoxText(StartupText kind, const QString& text) {
-    const QString lines = text.trimmed();
+    QString lines = text.trimmed();
     if (kind != StartupText::Error) {
         return lines;
     }
