@@ -6,7 +6,7 @@
 # The folder holds the three executables and the catalogue beside them (the editor looks for
 # DEDIrazud.ini beside its executable), the sound module in lib/, the example module and its
 # scenario for the simulated drive, and the
-# desktop entry and the icons under share/. The package moves the desktop entry and the icons to /usr/share and adds the link
+# licence, the desktop entry and the icons under share/. The package moves them to /usr/share and adds the link
 # /usr/bin/scandeck (packaging/DebianLayout.cmake).
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
@@ -119,6 +119,9 @@ install(CODE [[
 # --- an example module to try the editor with, and a self-scan of it for the simulated drive
 install(FILES ${PROJECT_SOURCE_DIR}/examples/example-module.bin
     ${PROJECT_SOURCE_DIR}/examples/selfscan-with-error.txt DESTINATION examples)
+
+# --- the licence, where Debian keeps a package's (its copyright file)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/scandeck RENAME copyright)
 
 # --- desktop entry and icons
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/scandeck.desktop DESTINATION share/applications)

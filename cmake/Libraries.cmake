@@ -38,8 +38,13 @@ function(scandeck_platform_sources target)
 endfunction()
 
 # The library `target`'s headers: its interface, the include/ folder beside its CMakeLists.txt,
-# for its users; the folder itself for its own files (and the files generated from them).
+# for its users; the folder itself for its own files (and the files generated from them). Where
+# one folder holds two libraries, each has a folder of its own in include/, named as the second
+# argument.
 function(scandeck_headers target)
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
-        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    set(interface ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    if(ARGC GREATER 1)
+        set(interface ${interface}/${ARGV1})
+    endif()
+    target_include_directories(${target} PUBLIC ${interface} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()

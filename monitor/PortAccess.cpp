@@ -66,8 +66,8 @@ std::string accessOffMessage(const PortAccessStatus& status) {
 std::string accessOffMessage(const PortAccessStatus& status, const std::string& advice) {
     if (status.cause == AccessOffCause::Unsupported) {
         // Information, not an error: nothing on this system can turn access on.
-        return "The registers of this PC's drives cannot be read from Windows: " +
-               status.reason + ".\n\n" + advice;
+        return "The registers of this PC's drives cannot be read from Windows: " + status.reason +
+               ".\n\n" + advice;
     }
     std::string message = accessOffLine(status.reason);
     if (!endsSentence(message)) {

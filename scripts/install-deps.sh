@@ -11,6 +11,8 @@
 #   windows    the Windows build and its tests under Wine
 #   live       building ScanDeck Live (scripts/live-image.sh)
 #   live-test  booting ScanDeck Live in QEMU (scripts/live-image-test.sh)
+#   pictures   the README's pictures and the icons (scripts/screenshot.sh, record-pictures.sh,
+#              render-icons.sh)
 set -euo pipefail
 # shellcheck source=lib/common.sh
 source "$(dirname "$0")/lib/common.sh"
@@ -33,14 +35,15 @@ test_packages=(
 windows_packages=(
     "${run_packages[@]}"
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
-    googletest dpkg-dev xvfb xauth xdotool
+    googletest dpkg-dev xvfb xauth xdotool x11-utils
     # The install test reads the programs' resources and the Start menu's shortcuts.
     icoutils liblnk-utils
 )
 live_packages=(live-build debootstrap xorriso isolinux syslinux-common mtools dosfstools)
 live_test_packages=(qemu-system-x86 ovmf mtools dosfstools xorriso python3)
+pictures_packages=(xvfb xauth librsvg2-bin icoutils imagemagick fonts-dejavu-core fonts-liberation)
 
-[[ $# -ge 1 ]] || { echo "usage: $0 run|lint|emulated|test|windows|live|live-test..." >&2; exit 2; }
+[[ $# -ge 1 ]] || { echo "usage: $0 run|lint|emulated|test|windows|live|live-test|pictures..." >&2; exit 2; }
 wanted=()
 for purpose in "$@"; do
     case "$purpose" in
@@ -51,8 +54,9 @@ for purpose in "$@"; do
     windows) wanted+=("${windows_packages[@]}") ;;
     live) wanted+=("${live_packages[@]}") ;;
     live-test) wanted+=("${live_test_packages[@]}") ;;
+    pictures) wanted+=("${pictures_packages[@]}") ;;
     *)
-        echo "usage: $0 run|lint|emulated|test|windows|live|live-test..." >&2
+        echo "usage: $0 run|lint|emulated|test|windows|live|live-test|pictures..." >&2
         exit 2
         ;;
     esac

@@ -61,7 +61,9 @@ done
 # apt's folders for unfinished and auxiliary downloads, which its own sandbox user may own: apt
 # makes them again (as root, with the sandbox off below).
 rm -rf "$cache/lists/partial" "$cache/lists/auxfiles"
-# (Earlier builds kept the amd64 stage among the downloads.)
+# (Earlier builds kept the amd64 stage among the downloads, and named images without their
+# architecture.)
+find "$cache/images" -maxdepth 1 -regextype egrep -regex '.*/[0-9a-f]{16}\.iso' -delete
 if [[ -d "$cache/packages/bootstrap" ]]; then
     if [[ -e "$cache/stages/amd64" ]]; then
         rm -rf --one-file-system "$cache/packages/bootstrap"

@@ -26,6 +26,8 @@
 # it starts cannot even be executed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
 
 phases=(contents install rights hardening purge)
 # The helper's install-time facts (prefix, capabilities, owner, group, mode) as the build states
@@ -43,10 +45,6 @@ programs=(bin/scandeck bin/scandeck-ports bin/scandeck-tool lib/libscandeck-soun
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 
-fail() {
-    echo "package-test: FAILED: $*" >&2
-    exit 1
-}
 step() { echo "== package-test: $*"; }
 usage() {
     sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"
@@ -218,6 +216,8 @@ phase_contents() {
     for program in "${programs[@]}" bin/DEDIrazud.ini; do
         grep -q " \.$prefix/$program\$" "$scratch/package-files" || fail "the package lacks $program"
     done
+    grep -q ' \./usr/share/doc/scandeck/copyright$' "$scratch/package-files" ||
+        fail "the package has no licence in /usr/share/doc/scandeck/copyright"
     local mode
     mode=$(mode_text "${helper_mode#0}")
     [[ $(grep " \.$helper\$" "$scratch/package-files") == "$mode .$helper" ]] ||
@@ -276,13 +276,15 @@ check_desktop_entry() {
         >"$scratch/scandeck.desktop"
     grep -qx 'Exec=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Exec is not scandeck"
     grep -qx 'Icon=scandeck' "$scratch/scandeck.desktop" || fail "desktop entry: Icon is not scandeck"
-    # The menu's practice entry plays a scenario that the package installs.
-    local scenario
-    scenario=$(sed -n '/^\[Desktop Action simulate\]/,/^\[/s/^Exec=scandeck --simulate //p' \
+    # The menu's practice entry opens a module and plays a scenario that the package installs.
+    local practice file
+    practice=$(sed -n '/^\[Desktop Action simulate\]/,/^\[/s/^Exec=scandeck --simulate //p' \
         "$scratch/scandeck.desktop")
-    [[ -n $scenario ]] || fail "desktop entry: no action that starts the simulated drive"
-    grep -q " \.$scenario\$" "$scratch/contents" ||
-        fail "desktop entry: the simulated drive's scenario $scenario is not in the package"
+    [[ -n $practice ]] || fail "desktop entry: no action that starts the simulated drive"
+    for file in $practice; do
+        grep -q " \.$file\$" "$scratch/contents" ||
+            fail "desktop entry: the practice entry's $file is not in the package"
+    done
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate "$scratch/scandeck.desktop" || fail "desktop entry does not validate"
     fi

@@ -10,10 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v rsvg-convert >/dev/null; then
-    echo "record-pictures.sh: rsvg-convert is missing; install the package librsvg2-bin" >&2
-    exit 2
-fi
+scripts/install-deps.sh pictures
 build=${1:-}
 if [[ -z "$build" ]]; then
     build=build/dev

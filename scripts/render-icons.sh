@@ -4,9 +4,10 @@
 # Windows installer's picture for its first and last pages (resources/installer-wizard.bmp).
 # Run it after changing the SVG and commit the results; the build itself needs no SVG renderer.
 # Needs rsvg-convert, icotool and ImageMagick's convert (Debian packages librsvg2-bin, icoutils,
-# imagemagick) and the DejaVu fonts.
+# imagemagick) and the DejaVu fonts, which it installs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh pictures
 
 for size in 16 32 48 64 128 256; do
     mkdir -p "resources/icons/${size}x${size}"

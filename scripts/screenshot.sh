@@ -7,6 +7,7 @@
 # usage: scripts/screenshot.sh [build folder with the tests]   (default: build/dev, configured here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh pictures
 
 build=${1:-}
 if [[ -z "$build" ]]; then

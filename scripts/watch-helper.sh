@@ -12,11 +12,9 @@
 # one that gives up port access, must both be found. LeakSanitizer cannot run under a tracer,
 # so address-sanitizer builds are not run through this.
 set -euo pipefail
+# shellcheck source=lib/common.sh
+source "$(dirname "$0")/lib/common.sh"
 
-fail() {
-    echo "watch-helper: FAILED: $*" >&2
-    exit 1
-}
 [[ $# -ge 1 ]] || fail "usage: $0 COMMAND [ARG...]"
 command -v strace >/dev/null || fail "strace is not installed (Debian package strace)"
 

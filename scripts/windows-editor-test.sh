@@ -2,7 +2,10 @@
 # The real editor, used as a technician uses it, on Windows (under Wine, on its virtual desktop)
 # and on Linux (on X11): it loads the example module through its list's menu and file dialog,
 # saves it under a new name the same way, and the two saved files must be the same bytes, those
-# of the module as it was loaded. Keys and clicks come from xdotool.
+# of the module as it was loaded. The Windows editor, watching a scenario with a Cyrillic name,
+# then saves its log through the Log page's menu and its native dialog and must live on; and at
+# 150 % it must open inside a 1024x768 screen with a module named on its command line in its
+# list. Keys and clicks come from xdotool.
 #
 #   scripts/windows-editor-test.sh [WINDOWS_BUILD [LINUX_BIN]]   (default build/windows, build/dev/bin)
 #
@@ -10,6 +13,8 @@
 # simulated drive (--simulate), so it starts no port helper.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/common.sh
+source scripts/lib/common.sh
 
 build=$(realpath "${1:-build/windows}")
 linux_bin=$(realpath "${2:-build/dev/bin}")
@@ -26,10 +31,6 @@ cp examples/selfscan-with-error.txt "$work/scenario.txt"
 cyrillicScenario=$'\xd1\x81\xd1\x86\xd0\xb5\xd0\xbd\xd0\xb0\xd1\x80\xd0\xb8\xd0\xb9.txt'
 cp examples/selfscan-with-error.txt "$work/$cyrillicScenario"
 
-fail() {
-    echo "windows-editor-test: $*" >&2
-    exit 1
-}
 
 # How long a file dialog takes to open: Wine's first one takes seconds.
 dialogWait=2
@@ -118,6 +119,43 @@ if grep -q "Unhandled" "$work/windows.log"; then
     fail "the Windows editor crashed: $(grep Unhandled "$work/windows.log")"
 fi
 [[ -s "$work/run-log.txt" ]] || fail "the Windows editor saved no log through the Log page's menu"
+
+echo "== the Windows editor at 150 % opens inside the screen with the module named on its command line"
+# Wine's 150 %: 144 dots an inch. The first start after a change rebuilds Wine's font cache.
+setWineDpi() {
+    "$build/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "$1" /f >/dev/null 2>&1
+    wineserver -w
+}
+setWineDpi 144
+trap '[[ -n $editor ]] && kill "$editor" 2>/dev/null; setWineDpi 96; rm -rf "$work"' EXIT
+cyrillicModule=$'\xd0\xbc\xd0\xbe\xd0\xb4\xd1\x83\xd0\xbb\xd1\x8c.bin'
+cp "$work/loaded.bin" "$work/$cyrillicModule"
+"$build/wine-run.sh" explorer /desktop=ScanDeckScaled,1024x768 "$build/bin/scandeck.exe" \
+    -platform windows:fontengine=freetype --simulate "$windowsWork\\$cyrillicScenario" \
+    "$windowsWork\\$cyrillicModule" >"$work/scaled.log" 2>&1 &
+editor=$!
+placed=
+for ((second = 0; second < 150; ++second)); do
+    placed=$(xwininfo -root -tree | sed -n 's/.*"Editing Selfscan.*  \([0-9]*\)x\([0-9]*\)+-\{0,1\}[0-9]*+-\{0,1\}[0-9]*  +\(-\{0,1\}[0-9]*\)+\(-\{0,1\}[0-9]*\)$/\1 \2 \3 \4/p')
+    [[ -n $placed ]] && break
+    sleep 1
+done
+[[ -n $placed ]] || fail "the scaled editor opened no window: $(cat "$work/scaled.log")"
+sleep 8
+import -window root "$build/editor-scaled.png" 2>/dev/null || true
+read -r width height left top <<<"$placed"
+((left >= 0 && top >= 0 && left + width <= 1024 && top + height <= 768)) ||
+    fail "at 150 % the window (${width}x$height at $left,$top) runs off the 1024x768 screen"
+echo "== the window, ${width}x$height at $left,$top, lies inside the screen"
+pickFromMenu 6
+answerDialog "$windowsWork\\named.bin"
+kill "$editor" 2>/dev/null || true
+wait "$editor" 2>/dev/null || true
+editor=
+wineserver -k 2>/dev/null || true
+cmp "$work/loaded.bin" "$work/named.bin" ||
+    fail "the module named on the command line was not the one in the list"
 
 cmp "$work/saved-linux.bin" "$work/saved-windows.bin" ||
     fail "the Windows editor saved other bytes than the Linux editor"

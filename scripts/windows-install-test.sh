@@ -6,7 +6,8 @@
 #     the extension's default program, the programs' icon and version resources; the folder
 #     keeps the rights it inherits there
 #   - a reinstall over a catalogue and an example module the technician changed (which stay)
-#   - the installed editor started from both Start-menu entries' command lines
+#   - the installed editor started from both Start-menu entries' command lines and through
+#     the module file type, as Explorer's "Open with" starts it
 #   - the uninstall, which keeps the changed files and removes everything else
 #   - an install into C:\ScanDeck: the folder gets Program Files' rights (icacls is replaced by
 #     a stand-in that notes its command line: Wine keeps no rights to check), and with a Qt
@@ -29,7 +30,9 @@ source scripts/lib/common.sh
 
 setup=${1:-$(find build/windows -maxdepth 1 -name 'ScanDeck-Setup-*.exe' | sort | head -n 1)}
 setup=$(realpath "$setup")
-version=$(sed -n 's/^project(ScanDeck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The project's version, as CMake gave it to the build that made the installer.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$setup")/CMakeCache.txt" 2>/dev/null)
+[[ -n "$version" ]] || fail "no Windows build beside $setup tells the project's version"
 pictures=$PWD/build/windows
 work=$(mktemp -d /var/tmp/scandeck-install.XXXXXX)
 # winemenubuilder would make desktop entries for the Start menu in this machine's home folder.
@@ -66,11 +69,13 @@ install_silently() {
     return "$status"
 }
 uninstall_silently() {
+    local started=$SECONDS
     wine "$1/Uninstall.exe" /S
     wineserver --wait
     # The uninstaller runs from a copy in the temporary folder, which then deletes the original.
     sleep 1
     wineserver --wait
+    echo "uninstalled in $((SECONDS - started)) s"
 }
 # Field $2 of shortcut $1 as lnkinfo shows it ("Local path", "Command line arguments" ...).
 shortcut_field() {
@@ -146,6 +151,7 @@ grep -q 'MIT License' "$folder/LICENSE.txt" || fail "LICENSE.txt is not the MIT 
 note "the Start-menu entries"
 exe='C:\Program Files\ScanDeck\scandeck.exe'
 scenario='C:\Program Files\ScanDeck\examples\selfscan-with-error.txt'
+module='C:\Program Files\ScanDeck\examples\example-module.bin'
 # entry | target | arguments
 while IFS='|' read -r entry target arguments; do
     link="$menu/$entry.lnk"
@@ -158,7 +164,7 @@ while IFS='|' read -r entry target arguments; do
         fail "\"$entry\" does not start in the program's folder"
 done <<EOF
 ScanDeck|$exe|
-ScanDeck (simulated drive)|$exe|--simulate "$scenario"
+ScanDeck (simulated drive)|$exe|--simulate "$scenario" "$module"
 ScanDeck README|C:\\Program Files\\ScanDeck\\README.txt|
 Uninstall ScanDeck|C:\\Program Files\\ScanDeck\\Uninstall.exe|
 EOF
@@ -204,6 +210,23 @@ for program in scandeck scandeck-tool; do
         fail "$program.exe's version information has no description"
 done
 
+note "the installed editor starts from both entries' command lines and from Open with"
+editor_stays_open editor "$folder"
+editor_stays_open simulated "$folder" --simulate "$scenario" "$module"
+# As Explorer's Open with starts it: through the file type, with the module (the font engine
+# then comes through Qt's environment variable, as the command line is the registry's).
+(WINEDEBUG=+loaddll QT_QPA_PLATFORM=windows:fontengine=freetype wine explorer /desktop=ScanDeckInstall,1000x740 \
+    start /progIDOpen ScanDeck.Module "$module" >"$work/open-with.log" 2>&1) &
+opener=$!
+sleep 8
+grep -aq 'Loaded L"C:\\\\Program Files\\\\ScanDeck\\\\Qt6Widgets\.dll"' "$work/open-with.log" ||
+    fail "Open with did not start the installed editor"
+if command -v import >/dev/null; then
+    import -window root "$pictures/installed-open-with.png" || true
+fi
+wineserver -k
+wait "$opener" 2>/dev/null || true
+
 note "reinstall over a changed catalogue and example module"
 printf '\r\n[Selfscan Tests]\r\n00F5=The technician'"'"'s own description\r\n' >>"$folder/DEDIrazud.ini"
 printf 'saved by the technician' | dd of="$folder/examples/example-module.bin" conv=notrunc status=none
@@ -215,10 +238,6 @@ cmp -s "$work/edited.ini" "$folder/DEDIrazud.ini" || fail "the reinstall replace
 cmp -s "$work/edited.bin" "$folder/examples/example-module.bin" ||
     fail "the reinstall replaced the changed example module"
 [[ -f "$folder/scandeck-tool.exe" ]] || fail "the reinstall did not put back the tool"
-
-note "the installed editor starts from both entries' command lines"
-editor_stays_open editor "$folder"
-editor_stays_open simulated "$folder" --simulate "$scenario"
 
 note "the uninstall keeps what the technician changed"
 uninstall_silently "$folder"
@@ -283,8 +302,9 @@ install_silently '/D=C:\Fresh' || status=$?
 rm "$drive/icacls-fails" "$icacls_calls"
 
 note "the installer's pages"
-# Welcome, licence, folder, then the finish page once the files are in; Return takes each
-# page's default button. On the finish page "Run ScanDeck" is left ticked.
+# Welcome, licence, folder (C:\Tools first, which is refused), then the finish page once the
+# files are in; Return takes each page's default button. On the finish page "Run ScanDeck" is
+# left ticked.
 wine explorer /desktop=ScanDeckSetup,800x600 "$setup" &
 installer=$!
 page_shot() {
@@ -298,6 +318,15 @@ for page in 2-licence 3-folder; do
     xdotool key Return
     page_shot "$page" 2
 done
+# A folder with someone else's files is refused in a message box, and the page stays for
+# another choice.
+xdotool type --delay 20 'C:\Tools'
+xdotool key Return
+page_shot 3-refused 2
+xdotool key Return
+sleep 1
+xdotool key End shift+Home
+xdotool type --delay 20 'C:\Program Files\ScanDeck'
 xdotool key Return
 for _ in $(seq 60); do
     [[ -f "$folder/Uninstall.exe" ]] && break

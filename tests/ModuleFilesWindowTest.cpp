@@ -1,4 +1,5 @@
 #include "CatalogueFiles.h"
+#include "EditorOptions.h"
 #include "ModuleBuilder.h"
 #include "ModuleFileFixture.h"
 #include "ModuleIo.h"
@@ -163,6 +164,17 @@ TEST_F(ModuleFilesWindowTest, TheUsersOwnCatalogueIsReadInPlaceOfTheProgramsWhen
     destroyWindow();
     loadFile(module);
     EXPECT_EQ(table().subText(0, 8), "The user's own");
+}
+
+TEST(EditorOptions, AModuleNamedOnTheCommandLineIsTakenWithItsFullPath) {
+    const auto named =
+        scandeck::parseEditorOptions({QStringLiteral("scandeck"), QStringLiteral("-style"),
+                                      QStringLiteral("fusion"), QStringLiteral("modules/m.bin")});
+    ASSERT_TRUE(named) << named.error();
+    EXPECT_EQ(named->moduleFile, QDir::current().absoluteFilePath(QStringLiteral("modules/m.bin")));
+    const auto none = scandeck::parseEditorOptions({QStringLiteral("scandeck")});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->moduleFile.isEmpty());
 }
 
 TEST(UserCatalogue, LiesInTheXdgConfigurationFolder) {

@@ -295,7 +295,7 @@ TEST_F(SeveralWindowsMenu, WatchInANewWindowStartsTheEditorOnThatChannel) {
     const Case cases[] = {
         {"", false, "watched in this window"},
         {"0000:00:01.1/0", false, "driven"},
-        {"0000:00:01.1/1", true, "free"},
+        {"0000:00:01.1/1", false, "the channel at 0x170: the default, watched in this window"},
         {"0000:03:00.0/0", false, "watched in the other window"},
         {"0000:03:00.0/1", false, "off"},
     };
@@ -305,12 +305,27 @@ TEST_F(SeveralWindowsMenu, WatchInANewWindowStartsTheEditorOnThatChannel) {
         EXPECT_EQ(action->isEnabled(), c.enabled) << c.why;
     }
     EXPECT_TRUE(entry(menu, "0000:03:00.0/0")->text().endsWith("   watched in another window"));
+    menu->close();
 
-    entry(newWindow, "0000:00:01.1/1")->trigger();
+    // From the other window the default channel is watched by the first under both its names.
+    QMenu* otherMenu = openMenu(second);
+    QMenu* otherNew = otherMenu->findChild<QMenu*>(QStringLiteral("WatchInNewWindow"));
+    for (const QString& id : {QString(), QStringLiteral("0000:00:01.1/1")}) {
+        EXPECT_FALSE(entry(otherNew, id)->isEnabled()) << id.toStdString();
+        EXPECT_TRUE(entry(otherMenu, id)->text().endsWith("   watched in another window"))
+            << id.toStdString();
+    }
+    otherMenu->close();
+
+    // Once the other window is closed its channel can be watched in a new one.
+    second.window->close();
+    menu = openMenu(first);
+    newWindow = menu->findChild<QMenu*>(QStringLiteral("WatchInNewWindow"));
+    entry(newWindow, "0000:03:00.0/0")->trigger();
     menu->close();
     ASSERT_EQ(first.starter->started.size(), 1u);
     EXPECT_EQ(first.starter->started[0],
-              QStringList({"--channel", "0000:00:01.1/1", "--record", records()}));
+              QStringList({"--channel", "0000:03:00.0/0", "--record", records()}));
     EXPECT_TRUE(first.window->findChild<QMenu*>(QStringLiteral("ChannelMenu"))
                     ->findChildren<QMenu*>(QStringLiteral("WatchInNewWindow"))
                     .size() == 1)
@@ -348,6 +363,45 @@ TEST_F(SeveralWindowsMenu, SwitchingTheChannelWhileMonitoringIsNotedInTheRecordA
         << lines[3].toStdString();
     EXPECT_TRUE(lines[4].contains(" D0 ")) << lines[4].toStdString();
     EXPECT_EQ(statusesIn(made[0]), QStringList({"50", "d0"}));
+}
+
+} // namespace
+
+namespace {
+
+// How another window is started: the channel by name or as the default, the records' folder,
+// and a place given by whoever starts it.
+TEST(SeveralWindowsCommandLine, NamesTheChannelTheRecordsFolderAndThePlace) {
+    const QTemporaryDir folder;
+    struct Case {
+        QStringList arguments;
+        bool defaultChannel;
+        bool recordFolder;
+        bool placed;
+    };
+    const Case cases[] = {
+        {{"--channel", "default"}, true, false, false},
+        {{"--channel", "0000:00:01.1/0"}, false, false, false},
+        {{"--record", folder.path() + "/"}, false, true, false},
+        {{"--record", folder.path()}, false, true, false},
+        {{"--record", folder.path() + "/run.txt"}, false, false, false},
+        {{"-geometry", "+664+204"}, false, false, true},
+        {{"-qwindowgeometry", "+24+204"}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const auto options = parseEditorOptions(QStringList{"scandeck"} + c.arguments);
+        ASSERT_TRUE(options.ok()) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options->defaultChannel, c.defaultChannel) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options->recordFolder, c.recordFolder) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options->placed, c.placed) << c.arguments.join(' ').toStdString();
+        if (c.recordFolder) {
+            EXPECT_EQ(options->record, folder.path() + "/");
+        }
+    }
+    EXPECT_FALSE(parseEditorOptions({"scandeck", "--channel", "default", "--simulate",
+                                     QStringLiteral(SCANDECK_EXAMPLE_SCENARIO)})
+                     .ok())
+        << "the simulated drive is on no channel, not even the default one";
 }
 
 } // namespace

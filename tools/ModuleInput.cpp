@@ -1,8 +1,8 @@
 #include "ModuleInput.h"
 
-#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleFile.h"
+#include "ShownText.h"
 
 #include <ostream>
 
@@ -21,7 +21,7 @@ Result<ModuleFileHead> readModuleFile(const std::string& path, std::size_t maxBy
 }
 
 void printError(std::ostream& err, const std::string& message) {
-    err << "scandeck-tool: " << escapeControlCharacters(message) << '\n';
+    err << "scandeck-tool: " << shownText(message) << '\n';
 }
 
 namespace {

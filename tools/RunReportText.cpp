@@ -4,6 +4,7 @@
 #include "JsonText.h"
 #include "RegisterBits.h"
 #include "RunAnalysis.h"
+#include "ShownText.h"
 #include "StatusByte.h"
 #include "WordText.h"
 
@@ -128,7 +129,7 @@ void appendSteps(std::string& out, const RunReport& report, const SelfScan& scan
 std::string reportText(const RunReport& report, const std::string& recordName,
                        const StepNames& names) {
     const std::size_t last = report.polls.size() - 1;
-    std::string out = "Record: " + escapeControlCharacters(recordName) + '\n';
+    std::string out = "Record: " + shownText(recordName) + '\n';
     out += "Polls: " + std::to_string(report.polls.size()) + ", " + clockText(timeOf(report, 0)) +
            " to " + clockText(timeOf(report, last)) + " (" +
            durationText(report.msBetween(0, last)) + ")\n";

@@ -5,6 +5,7 @@
 #include "ModuleIo.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
+#include "ShownText.h"
 #include "TestCatalogue.h"
 #include "ToolCommands.h"
 #include "WordText.h"
@@ -43,7 +44,7 @@ std::string joined(const std::vector<std::string>& texts) {
 // Texts from the file (its name, version text and the descriptions) are escaped: a crafted
 // module must not reach the terminal's control sequences.
 void printText(const ShownModule& shown, std::ostream& out) {
-    out << "File: " << escapeControlCharacters(shown.file) << '\n';
+    out << "File: " << shownText(shown.file) << '\n';
     if (!hasModuleSize(shown.fileSize)) {
         out << "Size: " << describeModuleSize(shown.fileSize) << '\n';
     }

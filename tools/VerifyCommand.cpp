@@ -1,8 +1,8 @@
-#include "EscapedText.h"
 #include "JsonText.h"
 #include "ModuleInput.h"
 #include "ModuleLayout.h"
 #include "ModuleVerify.h"
+#include "ShownText.h"
 #include "ToolCommands.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, st
                                   (size.empty() ? "" : ",\"size\":" + jsonString(size)) +
                                   ",\"checksums\":" + verificationJson(verification) + "}");
         } else {
-            out << escapeControlCharacters(file) << ": " << (size.empty() ? "" : size + ". ")
+            out << shownText(file) << ": " << (size.empty() ? "" : size + ". ")
                 << describeVerification(verification) << '\n';
         }
     }

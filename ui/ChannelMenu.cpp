@@ -19,6 +19,10 @@ QString menuText(const std::string& foreign) {
         .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+QString defaultText() {
+    return QStringLiteral("Default channel (command block at 0x170)");
+}
+
 QString hex(std::uint16_t value) {
     return QStringLiteral("0x") + QString::number(value, 16);
 }
@@ -38,10 +42,31 @@ std::string stateText(const ListedChannel& channel) {
     return channel.state + (detail.empty() ? "" : ": " + detail);
 }
 
-const ChannelWatcher* watcherOf(const ChannelMenuWatch& watch, const std::string& id) {
-    const std::string key = channelLockKey(id);
+// The default channel is the listed one whose command block is at 0x170, by another name: a
+// window on either watches the same drive.
+struct DefaultAlias {
+    std::string id; ///< the listed ID of the channel at 0x170; empty when none is listed
+    bool same(const std::string& a, const std::string& b) const {
+        return a == b || (!id.empty() && ((a.empty() && b == id) || (a == id && b.empty())));
+    }
+};
+
+DefaultAlias defaultAliasIn(const Result<std::vector<ListedChannel>>& listed) {
+    if (listed) {
+        for (const ListedChannel& channel : *listed) {
+            if (channel.command == 0x170) {
+                return {channel.id};
+            }
+        }
+    }
+    return {};
+}
+
+const ChannelWatcher* watcherOf(const ChannelMenuWatch& watch, const DefaultAlias& alias,
+                                const std::string& id) {
     for (const ChannelWatcher& watcher : watch.others) {
-        if (watcher.key == key) {
+        const std::string watched = watcher.key == channelLockKey({}) ? "" : watcher.key;
+        if (alias.same(watched, id)) {
             return &watcher;
         }
     }
@@ -54,13 +79,15 @@ QString watchedToolTip(const ChannelWatcher& watcher) {
 }
 
 void addNewWindowEntry(QMenu& submenu, const QString& text, const std::string& id, bool usable,
-                       const std::string& chosen, const ChannelMenuWatch& watch) {
+                       const std::string& chosen, const ChannelMenuWatch& watch,
+                       const DefaultAlias& alias) {
     QAction* action = submenu.addAction(text);
     action->setData(QString::fromStdString(id));
     action->setProperty(kNewWindowProperty, true);
-    const ChannelWatcher* watcher = watcherOf(watch, id);
-    action->setEnabled(usable && id != chosen && watcher == nullptr);
-    if (id == chosen) {
+    const ChannelWatcher* watcher = watcherOf(watch, alias, id);
+    const bool here = alias.same(id, chosen);
+    action->setEnabled(usable && !here && watcher == nullptr);
+    if (here) {
         action->setToolTip(QStringLiteral("Watched in this window"));
     } else if (watcher != nullptr) {
         action->setToolTip(watchedToolTip(*watcher));
@@ -75,6 +102,23 @@ QAction* addEntry(QMenu& menu, QActionGroup& group, const QString& text, const s
     action->setChecked(id == chosen);
     group.addAction(action);
     return action;
+}
+
+// "Watch in a new window": the default channel and each listed one, those that a window
+// watches or that cannot be watched disabled.
+void addNewWindowMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& listed,
+                      const std::string& chosen, const ChannelMenuWatch& watch,
+                      const DefaultAlias& alias) {
+    QMenu* submenu = menu.addMenu(QStringLiteral("Watch in a new window"));
+    submenu->setObjectName(QStringLiteral("WatchInNewWindow"));
+    submenu->setToolTipsVisible(true);
+    addNewWindowEntry(*submenu, defaultText(), {}, true, chosen, watch, alias);
+    if (listed) {
+        for (const ListedChannel& channel : *listed) {
+            addNewWindowEntry(*submenu, channelEntryText(channel), channel.id, channel.usable(),
+                              chosen, watch, alias);
+        }
+    }
 }
 
 } // namespace
@@ -101,14 +145,14 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
     menu.setToolTipsVisible(true);
     auto* group = new QActionGroup(&menu);
     group->setExclusive(true);
-    const QString defaultText = QStringLiteral("Default channel (command block at 0x170)");
-    const auto markWatched = [&watch](QAction& entry, const std::string& id) {
-        if (const ChannelWatcher* watcher = watcherOf(watch, id)) {
+    const DefaultAlias alias = defaultAliasIn(listed);
+    const auto markWatched = [&watch, &alias](QAction& entry, const std::string& id) {
+        if (const ChannelWatcher* watcher = watcherOf(watch, alias, id)) {
             entry.setText(entry.text() + QStringLiteral("   watched in another window"));
             entry.setToolTip(watchedToolTip(*watcher));
         }
     };
-    markWatched(*addEntry(menu, *group, defaultText, {}, chosen), {});
+    markWatched(*addEntry(menu, *group, defaultText(), {}, chosen), {});
     menu.addSeparator();
 
     bool chosenListed = chosen.empty();
@@ -137,19 +181,9 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
                  chosen)
             ->setEnabled(false);
     }
-    if (!watch.newWindows) {
-        return;
-    }
-    menu.addSeparator();
-    QMenu* submenu = menu.addMenu(QStringLiteral("Watch in a new window"));
-    submenu->setObjectName(QStringLiteral("WatchInNewWindow"));
-    submenu->setToolTipsVisible(true);
-    addNewWindowEntry(*submenu, defaultText, {}, true, chosen, watch);
-    if (listed) {
-        for (const ListedChannel& channel : *listed) {
-            addNewWindowEntry(*submenu, channelEntryText(channel), channel.id, channel.usable(),
-                              chosen, watch);
-        }
+    if (watch.newWindows) {
+        menu.addSeparator();
+        addNewWindowMenu(menu, listed, chosen, watch, alias);
     }
 }
 

@@ -47,6 +47,7 @@ WindowServices makeDefaultServices(const QString& executableDir, const EditorOpt
                                     : QFileInfo(options.record).absolutePath() + QLatin1Char('/');
     }
     services.starter = std::make_shared<QtEditorStarter>();
+    services.placed = options.placed;
     const Result<std::string> locks = channelLockFolder();
     if (locks) {
         services.lockFolder = *locks;

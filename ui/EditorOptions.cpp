@@ -179,6 +179,8 @@ Result<EditorOptions> parseEditorOptions(const QStringList& arguments) {
                        "\": the editor opens one module");
     }
     EditorOptions options;
+    options.placed =
+        parser.isSet(QStringLiteral("geometry")) || parser.isSet(QStringLiteral("qwindowgeometry"));
     if (!files.isEmpty()) {
         // Read only when the window opens, where a file that is no module is said as Load ->
         // From file says it.

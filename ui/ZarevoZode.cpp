@@ -85,7 +85,9 @@ TZarevoZodeWork::TZarevoZodeWork(WindowServices services, QWidget* parent)
     prepareApplication();
     ui.setupUi(this);
     setFixedSize(592, 391);
-    move(135, 116);
+    if (!m_services.placed) {
+        move(135, 116);
+    }
     keepInsideScreen(*this);
     setAcceptDrops(true); // a module file dropped on the window is loaded
     applyDesignFonts(*this);

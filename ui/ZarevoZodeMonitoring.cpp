@@ -160,7 +160,7 @@ void TZarevoZodeWork::setUpPortAccess() {
     connect(m_channelMenu, &QMenu::triggered, this, [this](QAction* entry) {
         const std::string id = entry->data().toString().toStdString();
         if (entry->property(kNewWindowProperty).toBool()) {
-            runGuarded(*m_services.messages, this, [this, id] { WatchInNewWindow(id); });
+            runGuarded(*m_services.messages, this, [this, id] { watchInNewWindow(id); });
         } else {
             runGuarded(*m_services.messages, this, [this, id] { chooseChannel(id); });
         }

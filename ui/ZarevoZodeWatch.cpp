@@ -138,7 +138,7 @@ void TZarevoZodeWork::noteChannelSwitch() {
     }
 }
 
-void TZarevoZodeWork::WatchInNewWindow(const std::string& id) {
+void TZarevoZodeWork::watchInNewWindow(const std::string& id) {
     if (!m_services.starter) {
         return;
     }

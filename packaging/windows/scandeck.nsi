@@ -130,9 +130,9 @@ Function CheckFolder
             ${If} $R1 != "."
             ${AndIf} $R1 != ".."
                 StrCpy $FolderProblem "$INSTDIR holds other files.$\r$\n$\r$\nOutside Program \
-                    Files, Setup gives ScanDeck's folder the rights of Program Files, which \
-                    would change who may change those files. Choose a new or empty folder, or \
-                    one under Program Files."
+                    Files, Setup gives ScanDeck's folder the rights of Program Files, and \
+                    the files already in it would take them too. Choose a new or empty folder, \
+                    or one under Program Files."
                 ${Break}
             ${EndIf}
             FindNext $R0 $R1
@@ -290,9 +290,10 @@ Section "ScanDeck"
         "$INSTDIR\scandeck.exe" 0 SW_SHOWNORMAL "" \
         "Edit self-scan script modules and watch a drive run them"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} (simulated drive).lnk" \
-        "$INSTDIR\scandeck.exe" '--simulate "$INSTDIR\examples\selfscan-with-error.txt"' \
+        "$INSTDIR\scandeck.exe" \
+        '--simulate "$INSTDIR\examples\selfscan-with-error.txt" "$INSTDIR\examples\example-module.bin"' \
         "$INSTDIR\scandeck.exe" 0 SW_SHOWNORMAL "" \
-        "Practise without a drive: the simulated drive runs the example self-scan"
+        "Practise without a drive: the example module, and the simulated drive running its self-scan"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} README.lnk" "$INSTDIR\README.txt"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\Uninstall.exe"
 

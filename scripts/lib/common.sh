@@ -35,9 +35,9 @@ install_packages() {
     note "installing the missing Debian packages ${missing[*]}"
     local as_root=() wait_lock=(-o DPkg::Lock::Timeout=900)
     [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get "${wait_lock[@]}" update -qq ||
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" update -qq ||
         fail "apt-get update failed"
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get "${wait_lock[@]}" install -y -qq \
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" install -y -qq \
         --no-install-recommends "${missing[@]}" >/dev/null || fail "cannot install ${missing[*]}"
 }
 

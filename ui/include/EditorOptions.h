@@ -37,6 +37,9 @@ struct EditorOptions {
     QString filesFolder;
     /// `--note TEXT`: a line that the Log page shows first; empty when not given.
     QString note;
+    /// Whether Qt's `-geometry` (or `-qwindowgeometry`) places the window: the designed place is
+    /// then not taken.
+    bool placed = false;
     /// `--help` or `--version`: the text to print instead of starting; empty otherwise.
     QString printOnly;
 };

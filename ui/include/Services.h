@@ -112,6 +112,9 @@ struct WindowServices {
     /// The user's own catalogue file, read in place of the one in executableDir when it exists;
     /// empty: only that one.
     QString userCatalogue;
+    /// Whether the window's place is given by whoever starts it (Qt's -geometry), as the live
+    /// system's session places its windows side by side; otherwise it takes its designed place.
+    bool placed = false;
     /// Folder of the channel locks that keep two editors off one channel; empty: no locks.
     std::string lockFolder;
     /// Starts the editors of "Watch in a new window"; none: no new windows.

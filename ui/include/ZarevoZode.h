@@ -99,7 +99,7 @@ public:
 
     // Several windows (ZarevoZodeWatch.cpp).
     /// Starts another editor that watches channel `id` (empty: the default).
-    void WatchInNewWindow(const std::string& id);
+    void watchInNewWindow(const std::string& id);
     /// Names the channel after the caption when it is not the default one or when other windows
     /// watch channels; a lone window on the default channel keeps its caption.
     void updateChannelCaption();

@@ -6,7 +6,8 @@ set -u
 blocked=$(tr ' ' '\n' </proc/cmdline | sed -n 's/^modprobe\.blacklist=//p' | tr ',' ' ')
 for module in $blocked; do
     if grep -q "^$module " /proc/modules; then
-        modprobe -r "$module" || echo "the driver $module could not be unloaded" >&2
+        modprobe -r "$module" 2>/dev/null || rmmod "$module" ||
+            echo "the driver $module could not be unloaded" >&2
     fi
 done
 exit 0

@@ -51,6 +51,20 @@ scandeck_find_iso9660 ()
 	return 1
 }
 
+# Loads module $1 and what it needs, in the order modules.dep gives (the needed ones last),
+# with insmod, as kmod's modprobe refuses the names that modprobe.blacklist= lists.
+scandeck_load_module ()
+{
+	_modules="/lib/modules/$(uname -r)"
+	_name=$(echo "${1}" | sed 's/[_-]/[_-]/g')
+	_line=$(grep -E "(^|/)${_name}\.ko(\.[a-z]+)?:" "${_modules}/modules.dep" | head -n 1)
+	[ -n "${_line}" ] || return 1
+	for _path in $(echo "${_line#*:}" | awk '{ for (i = NF; i > 0; i--) print $i }') "${_line%%:*}"
+	do
+		insmod "${_modules}/${_path}" 2>/dev/null || true
+	done
+}
+
 find_livefs ()
 {
 	mkdir -p /run/live
@@ -61,7 +75,7 @@ find_livefs ()
 		: >/run/live/scandeck-ide-loaded
 		for _module in $(scandeck_ide_drivers)
 		do
-			modprobe "${_module}" >/dev/null 2>&1 || true
+			modprobe "${_module}" >/dev/null 2>&1 || scandeck_load_module "${_module}"
 		done
 		udevadm settle --timeout=10 >/dev/null 2>&1 || sleep 3
 		if scandeck_find_iso9660
@@ -117,7 +131,14 @@ SCANDECK_SESSION_MIB=192
 scandeck_stop ()
 {
 	# What the PC offered, for whoever is asked for help.
-	_drives=$(ls /sys/block 2>/dev/null | grep -vE '^(loop|ram)' | tr '\n' ' ')
+	_drives=""
+	for _block in /sys/block/*
+	do
+		case "${_block##*/}" in
+			loop* | ram* | "*") ;;
+			*) _drives="${_drives}${_block##*/} " ;;
+		esac
+	done
 	_ide=$(for _module in $(scandeck_ide_drivers)
 		do
 			grep -q "^${_module} " /proc/modules && printf '%s ' "${_module}"
