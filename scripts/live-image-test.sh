@@ -15,7 +15,7 @@
 #  pentium3 (32-bit image): the `pc` machine with a Pentium M (a Pentium III with SSE2), legacy
 #    BIOS, the stick on USB,
 #    the PC's clock in UTC and the zone Asia/Kolkata; no sound card, the PC speaker into a WAV
-#    file, which must hold the beep in place of the sound.
+#    file, which must hold the sound, played on the speaker.
 #  cd (32-bit image): the same PC started with the default entry from the image as a CD on the
 #    primary IDE channel, with the memory its copy into memory needs, and a second USB stick
 #    (a FAT partition labelled SCANDECK) for the files: the record polled from the secondary

@@ -52,7 +52,7 @@ scandeck_find_iso9660 ()
 }
 
 # Loads module $1 and what it needs, in the order modules.dep gives (the needed ones last),
-# with insmod, as kmod's modprobe refuses the names that modprobe.blacklist= lists.
+# with insmod: kmod's modprobe quietly skips the names that modprobe.blacklist= lists.
 scandeck_load_module ()
 {
 	_modules="/lib/modules/$(uname -r)"
@@ -75,7 +75,7 @@ find_livefs ()
 		: >/run/live/scandeck-ide-loaded
 		for _module in $(scandeck_ide_drivers)
 		do
-			modprobe "${_module}" >/dev/null 2>&1 || scandeck_load_module "${_module}"
+			scandeck_load_module "${_module}"
 		done
 		udevadm settle --timeout=10 >/dev/null 2>&1 || sleep 3
 		if scandeck_find_iso9660
