@@ -287,7 +287,7 @@ check_stick() {
 check_files() {
     local name=$1 image=$2 firmware=$3 lockdown=$4 zone=$5
     local files records record log own=(README.TXT SETTINGS.TXT)
-    [[ $image == *@@0 ]] && own=()
+    [[ $image == *@@1M ]] && own=()
     files=$(mdir -i "$image" -/ -b :: | sed 's|^::/||' | sort)
     records=$(grep '^records/.' <<<"$files" || true)
     local expected
@@ -527,14 +527,24 @@ test_i386() {
     cd_mib=$((squashfs_mib + 192))
     memory=256 expect_stop cd-small "needs $cd_mib MiB of memory" pc \
         -drive file="$iso",if=ide,index=0,media=cdrom,format=raw -boot d
-    mkfs.vfat -C -n SCANDECK "$work/cd.files" $((32 * 1024)) >/dev/null
+    # The second stick as sticks come: an MBR with one FAT partition, from 1 MiB on.
+    mkfs.vfat -C -n SCANDECK "$work/cd.part" $((32 * 1024)) >/dev/null
+    truncate -s 34M "$work/cd.files"
+    python3 -c '
+import struct, sys
+with open(sys.argv[1], "r+b") as disk:
+    disk.seek(446)
+    disk.write(struct.pack("<B3sB3sII", 0, b"\0\0\0", 0x0C, b"\0\0\0", 2048, 32 * 2048))
+    disk.seek(510)
+    disk.write(b"\x55\xaa")' "$work/cd.files"
+    dd if="$work/cd.part" of="$work/cd.files" bs=1M seek=1 conv=notrunc status=none
     truncate -s 16M "$work/cd.disk"
     memory=$cd_mib run_guest cd pc -boot d \
         -drive file="$iso",if=ide,index=0,media=cdrom,format=raw \
         -drive if=none,id=files,file="$work/cd.files",format=raw \
         -device usb-storage,bus=xhci.0,drive=files \
         -drive file="$work/cd.disk",if=ide,index=2,format=raw
-    check_files cd "$work/cd.files@@0" "BIOS" none UTC
+    check_files cd "$work/cd.files@@1M" "BIOS" none UTC
     grep -q "copied into memory, the IDE drivers unloaded" "$shots/cd-scandeck-live.log" ||
         fail "cd: scandeck-live.log does not tell the copy into memory"
     note "cd: $cd_mib MiB are enough to start from a CD on IDE"
