@@ -134,17 +134,16 @@ try_grub_menu() {
     # An empty user name and password are refused; GRUB then shows its menu again.
     guest "$qmp" key ret ret
     sleep 4
-    # Enter boots the first entry once the menu is back; on a busy machine GRUB can take longer
-    # to come back than the wait, so Enter is pressed again while the screen stays the menu.
-    local tries=0 before=$work/$name-menu-back.png after=$work/$name-menu-after-enter.png
-    while :; do
-        guest "$qmp" screenshot "$before" >/dev/null
+    # GRUB's "Press any key to continue" after the refusal takes the Enter above; then the menu
+    # is back, without its timeout. Enter boots the first entry: it is pressed again while the
+    # menu's highlighted first entry is still on the screen (its bar is light, the rest black).
+    local tries=0
+    sleep 3
+    while [[ $(guest "$qmp" pixel 400 190) != "0 0 0" ]]; do
+        [[ $tries -lt 6 ]] || fail "$name: Enter in the GRUB menu does not boot"
         guest "$qmp" key ret
         sleep 5
-        guest "$qmp" screenshot "$after" >/dev/null
-        cmp -s "$before" "$after" || break
         tries=$((tries + 1))
-        [[ $tries -lt 6 ]] || fail "$name: Enter in the GRUB menu does not boot ($after)"
     done
     note "$name: boot menu locked: e asks for the superuser"
 }
