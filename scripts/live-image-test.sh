@@ -274,9 +274,10 @@ check_locked() {
     done
 }
 
-# Checks what the stick of boot NAME holds. usage: check_stick NAME STICK FIRMWARE LOCKDOWN ZONE
+# Checks what the stick of boot NAME holds.
+# usage: check_stick NAME STICK FIRMWARE LOCKDOWN ZONE [STATUS]
 # LOCKDOWN is the kernel's lockdown mode that must be in force (none, integrity ...); ZONE the
-# time zone whose time and offset the polls must carry.
+# time zone whose time and offset the polls must carry; STATUS the Status every poll reads (50).
 check_stick() {
     check_files "$1" "$2@@$(fat_offset "$2")" "${@:3}"
 }
@@ -284,7 +285,7 @@ check_stick() {
 # The same for a FAT file system as mtools names it (FILE@@OFFSET): a second stick holds no
 # README.TXT or SETTINGS.TXT of the image.
 check_files() {
-    local name=$1 image=$2 firmware=$3 lockdown=$4 zone=$5
+    local name=$1 image=$2 firmware=$3 lockdown=$4 zone=$5 status=${6:-50}
     local files records record log own=(README.TXT SETTINGS.TXT)
     [[ $image == *@@1M ]] && own=()
     files=$(mdir -i "$image" -/ -b :: | sed 's|^::/||' | sort)
@@ -305,10 +306,10 @@ check_files() {
     # Lines: time Status Head CylHigh CylLow SecNum SecCount Error Data.
     local polls ready
     polls=$(grep -cv '^#' <<<"$record" || true)
-    ready=$(awk '!/^#/ && $2 == "50"' <<<"$record" | wc -l)
+    ready=$(awk -v status="$status" '!/^#/ && $2 == status' <<<"$record" | wc -l)
     [[ $polls -ge 3 && $ready -eq $polls ]] ||
-        fail "$name: $ready of $polls polls read Status 50: $(tail -n 3 <<<"$record")"
-    note "$name: the record on the stick has $polls polls, all with Status 50"
+        fail "$name: $ready of $polls polls read Status $status: $(tail -n 3 <<<"$record")"
+    note "$name: the record on the stick has $polls polls, all with Status $status"
 
     # The first poll's time: the true time of this run (within the boot's span) in the zone's
     # offset. A PC's clock read as UTC when it keeps local time, or the wrong zone, is hours off.
@@ -543,7 +544,9 @@ with open(sys.argv[1], "r+b") as disk:
         -drive if=none,id=files,file="$work/cd.files",format=raw \
         -device usb-storage,bus=xhci.0,drive=files \
         -drive file="$work/cd.disk",if=ide,index=2,format=raw
-    check_files cd "$work/cd.files@@1M" "BIOS" none UTC
+    # The IDE driver that found the CD reset both channels' drives once before it was unloaded:
+    # the disk then answers Status 40 (ready, its seek-complete bit cleared by the reset).
+    check_files cd "$work/cd.files@@1M" "BIOS" none UTC 40
     grep -q "copied into memory, the IDE drivers unloaded" "$shots/cd-scandeck-live.log" ||
         fail "cd: scandeck-live.log does not tell the copy into memory"
     note "cd: $cd_mib MiB are enough to start from a CD on IDE"
