@@ -7,6 +7,7 @@
                                             its middle button
   live-guest.py SOCKET click X Y W H        a left click at pixel X, Y of a W x H screen (usb-tablet)
   live-guest.py SOCKET powerdown            the power button, as a technician would press it
+  live-guest.py SOCKET pixel X Y            the colour "R G B" of the screen at pixel X, Y
   live-guest.py SOCKET key NAME...          a press of each key in turn (QEMU's names: ret, esc,
                                             tab, a ...)
   live-guest.py centre CONTROL              the centre "X Y" of a control of the main window, in
@@ -256,6 +257,13 @@ def main(argv):
         click(monitor, *(int(value) for value in argv[3:7]))
     elif action == "powerdown" and len(argv) == 3:
         monitor.command("system_powerdown")
+    elif action == "pixel" and len(argv) == 5:
+        with tempfile.TemporaryDirectory() as scratch:
+            ppm = os.path.join(scratch, "screen.ppm")
+            monitor.command("screendump", filename=ppm)
+            width, _, pixels = read_ppm(ppm)
+        at = (int(argv[4]) * width + int(argv[3])) * 3
+        print(*pixels[at : at + 3])
     elif action == "key" and len(argv) >= 4:
         keys(monitor, argv[3:])
     else:

@@ -39,7 +39,7 @@ listening=$(awk 'FNR > 1 && (FILENAME ~ /udp/ || $4 == "0A") { print FILENAME, $
 # The sound cards that play, and whether the technician's sound server came up for them.
 cards=$(sed -n 's/^ *[0-9][0-9]* \[[^]]*\]: *//p' /proc/asound/cards 2>/dev/null | paste -sd ';' - || true)
 if [ -z "$cards" ]; then
-    sound="no sound card, the PC speaker beeps"
+    sound="no sound card"
 else
     waited=0
     until [ -S /run/scandeck-live/runtime/pulse/native ] || [ "$waited" -ge 10 ]; do

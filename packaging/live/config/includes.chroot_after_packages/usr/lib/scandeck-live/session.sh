@@ -89,8 +89,13 @@ else
         -kbdconfig /etc/matchbox/kbdconfig -force_dialogs "ScanDeck Live" &
 fi
 
-# The editor's sounds play through a sound server of the technician's, on a PC with a sound card
-# that plays; on one without, the editor's beep sounds on the PC speaker.
+# The editor's sounds play through a sound server of the technician's. On a PC without a sound
+# card that plays, the PC speaker becomes one (snd-pcsp, in place of its beeper driver).
+if ! ls /dev/snd/pcmC*p >/dev/null 2>&1; then
+    modprobe -r pcspkr 2>/dev/null || true
+    modprobe snd-pcsp 2>/dev/null || true
+    udevadm settle --timeout=5 2>/dev/null || sleep 2
+fi
 if ls /dev/snd/pcmC*p >/dev/null 2>&1; then
     as_technician pulseaudio --daemonize=no --exit-idle-time=-1 --log-target=stderr \
         2>"$run/pulseaudio.log" &

@@ -99,14 +99,15 @@ Verify_checksums ()
 	_squashfs="${1}/${LIVE_MEDIA_PATH:-live}/filesystem.squashfs"
 	# shellcheck disable=SC2012 # the initramfs has ls, not stat; the path is live-boot's own
 	_image_mib=$(( $(ls -l "${_squashfs}" | awk '{ print $5 }') / 1048576 ))
-	# The copy, and the session beside it.
+	# The copy, and the session beside it; the kernel keeps some of the PC's memory for itself,
+	# which MemTotal leaves out.
 	_needed_mib=$(( _image_mib + SCANDECK_SESSION_MIB ))
 	_memory_mib=$(( $(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) / 1024 ))
-	if [ "${_memory_mib}" -lt "${_needed_mib}" ]
+	if [ $(( _memory_mib + SCANDECK_KERNEL_MIB )) -lt "${_needed_mib}" ]
 	then
 		scandeck_stop "ScanDeck Live was started from a CD on an IDE channel. It copies itself
   into memory then, so that the IDE channels are free for watching a drive: a start from a
-  CD needs ${_needed_mib} MiB of memory, and this PC has ${_memory_mib} MiB.
+  CD needs ${_needed_mib} MiB of memory, more than this PC has.
 
   Start ScanDeck Live from its USB stick instead (256 MiB are enough then), or add memory."
 	fi
@@ -124,8 +125,10 @@ scandeck_check_processor ()
   Athlon 64 or a later processor has it; a Pentium III or Athlon XP does not."
 }
 
-# The memory the session needs beside a copy of the system: the kernel, X and the editor.
+# The memory the session needs beside a copy of the system: the kernel, X and the editor; and
+# what of a PC's memory the kernel keeps for itself at most.
 SCANDECK_SESSION_MIB=192
+SCANDECK_KERNEL_MIB=64
 
 # --- No failure at boot leaves a shell: it says what went wrong and powers off on a key.
 scandeck_stop ()
@@ -139,13 +142,17 @@ scandeck_stop ()
 			*) _drives="${_drives}${_block##*/} " ;;
 		esac
 	done
+	# The IDE drivers that took a controller.
 	_ide=$(for _module in $(scandeck_ide_drivers)
 		do
-			grep -q "^${_module} " /proc/modules && printf '%s ' "${_module}"
+			for _bound in /sys/bus/pci/drivers/"${_module}"/0*
+			do
+				[ -e "${_bound}" ] && printf '%s ' "${_module}" && break
+			done
 		done)
 	_text="$*
 
-  Drives seen: ${_drives:-none}; IDE drivers loaded: ${_ide:-none}."
+  Drives seen: ${_drives:-none}; IDE drivers in use: ${_ide:-none}."
 	exec </dev/console >/dev/console 2>&1
 	for _out in /dev/console /dev/ttyS0
 	do
