@@ -26,6 +26,9 @@ file(CONFIGURE OUTPUT "${scandeck_wine_runner}" @ONLY CONTENT [[#!/bin/sh
 export WINEPREFIX="${SCANDECK_WINE_PREFIX:-@SCANDECK_WINE_PREFIX@}"
 export WINEPATH="@scandeck_wine_path@"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# No program under test reaches this machine's sound card: Wine's sound drivers stay off, as in
+# the scripts' wine_without_sound (scripts/lib/common.sh).
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winealsa.drv,winepulse.drv,wineoss.drv,winecoreaudio.drv=d"
 # The offscreen platform of the window tests reads its fonts from a folder: the Linux tests' own.
 export QT_QPA_FONTDIR="${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/liberation}"
 exec wine "$@"

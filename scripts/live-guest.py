@@ -136,6 +136,30 @@ def find_window(width, height, pixels):
     return left, top
 
 
+def find_windows(width, height, pixels):
+    """The top-left corners of main windows placed side by side on a screen of another colour,
+    one looked for in each half: a window's top and bottom rows are window colour all across,
+    the row above it is not."""
+    colour = bytes(WINDOW_COLOUR)
+    stride = width * 3
+    across = colour * (WINDOW_SIZE[0] - 16)
+    found = []
+    for start, end in ((0, width // 2), (width // 2, width)):
+        for y in range(height - WINDOW_SIZE[1] + 1):
+            row = pixels[y * stride + start * 3 : y * stride + end * 3]
+            run = row.find(across)
+            if run < 0 or run % 3:
+                continue
+            bottom = y + WINDOW_SIZE[1] - 1
+            left = start + run // 3
+            above = (y - 1) * stride + (left + 8) * 3
+            if (y > 0 and pixels[above : above + 3] != colour and
+                    pixels[bottom * stride + left * 3 : bottom * stride + (left + 8) * 3] == colour * 8):
+                found.append((left, y))
+            break
+    return found
+
+
 def find_box_button(width, height, pixels):
     """The centre of the middle button of a white box on the dark screen (the closing box), or
     None: the box's middle column, between the lowest button's bottom edge and what is drawn
@@ -183,6 +207,10 @@ def screenshot(monitor, out):
         width, height, pixels = read_ppm(ppm)
     write_png(out, width, height, pixels)
     print(width, height)
+    windows = find_windows(width, height, pixels)
+    if len(windows) > 1:
+        print("several-windows", *(value for corner in windows for value in corner))
+        return
     window = find_window(width, height, pixels)
     if window:
         print("window", *window)

@@ -10,6 +10,9 @@
 #  uefi (64-bit image): a `q35` machine under OVMF with Secure Boot on (Debian's secure-boot
 #    firmware and a copy of its variables with Microsoft's keys enrolled), the stick on the AHCI
 #    controller, the disk on an added PIIX3 IDE function; the kernel must be locked down.
+#  two (64-bit image): the `pc` machine with a disk on each channel of the PIIX and a 1280 x 800
+#    screen: the session opens a window for each, side by side; monitoring is switched on in
+#    both, and each record on the stick must hold Status 50 polls of its own channel.
 #  pentium3-sse (32-bit image): a Pentium III, which lacks the SSE2 that Qt 6 needs: the console
 #    says so, and Enter powers the PC off.
 #  pentium3 (32-bit image): the `pc` machine with a Pentium M (a Pentium III with SSE2), legacy
@@ -245,6 +248,81 @@ run_guest() {
     qemu_wait 2>/dev/null || true
 }
 
+# Two drives, one on each channel: the session opens a window for each, side by side. Waits for
+# both, switches monitoring on in each, keeps a screenshot of both at work, closes both and
+# powers off. usage: run_two_windows NAME MACHINE QEMU_ARGUMENT...
+run_two_windows() {
+    local name=$1 machine=(-machine "$2")
+    shift 2
+    local qmp=$work/$name.qmp booted=$SECONDS
+    qemu_start "$work/$name" "${qemu[@]}" -m "$memory" "${machine[@]}" \
+        -device qemu-xhci,id=xhci -device usb-tablet,bus=xhci.0 -vga std "$@" \
+        -nic none -display none -serial file:"$work/$name.console" \
+        -qmp unix:"$qmp",server=on,wait=off -no-reboot
+    local shot=$shots/$name-windows.png corners="" seen=""
+    while [[ $((SECONDS - booted)) -lt 600 ]]; do
+        sleep 4
+        kill -0 "$qemu_pid" 2>/dev/null || { show_console "$work/$name" 40; fail "$name: QEMU ended early"; }
+        [[ -S "$qmp" ]] || continue
+        seen=$(guest "$qmp" screenshot "$shot" 2>/dev/null) || continue
+        corners=$(sed -n 's/^several-windows //p' <<<"$seen")
+        [[ -n "$corners" ]] && break
+    done
+    [[ -n "$corners" ]] || { show_console "$work/$name" 40; fail "$name: no two windows side by side (last screen: $shot)"; }
+    note "$name: two windows at ${corners// /,} after $((SECONDS - booted)) s; screenshot $shot"
+    local size x y on_off_x on_off_y exit_x exit_y
+    read -r size < <(head -n 1 <<<"$seen" | tr ' ' 'x')
+    read -r on_off_x on_off_y < <(guest centre MonOnOff)
+    read -r exit_x exit_y < <(guest centre ExitBut)
+    local -a at
+    read -r -a at <<<"$corners"
+    for x in "${at[0]}" "${at[2]}"; do
+        y=${at[1]}
+        guest "$qmp" click $((x + on_off_x)) $((y + on_off_y)) "${size%x*}" "${size#*x}"
+        sleep 1
+    done
+    sleep 12
+    guest "$qmp" screenshot "$shots/$name-monitoring.png" >/dev/null
+    for x in "${at[0]}" "${at[2]}"; do
+        guest "$qmp" click $((x + exit_x)) $((at[1] + exit_y)) "${size%x*}" "${size#*x}"
+        sleep 2
+    done
+    sleep 6
+    ! grep -q '^window' <<<"$(guest "$qmp" screenshot "$shots/$name-closed.png")" ||
+        fail "$name: a window is still there after Exit in both ($shots/$name-closed.png)"
+    guest "$qmp" powerdown
+    local waited=0
+    while kill -0 "$qemu_pid" 2>/dev/null; do
+        [[ $waited -lt 180 ]] || { show_console "$work/$name" 40; fail "$name: the guest did not power off"; }
+        sleep 2
+        waited=$((waited + 2))
+    done
+    qemu_wait 2>/dev/null || true
+}
+
+# Each of the two windows keeps a record of its own channel, named by the channel, with Status 50
+# polls of its own drive. usage: check_two_records NAME STICK
+check_two_records() {
+    local name=$1 image records slug header record polls ready
+    image="$2@@$(fat_offset "$2")"
+    records=$(mdir -i "$image" -/ -b ::records | sed 's|^::/||' | sort)
+    [[ $(wc -l <<<"$records") -eq 2 ]] || fail "$name: not two records on the stick: $records"
+    for slug_header in "0000-00-01.1-0:channel 0000:00:01.1/0" "default-0x170:channel 0x170"; do
+        slug=${slug_header%%:*}
+        header=${slug_header#*:}
+        record=$(grep -- "_$slug.txt\$" <<<"$records") || fail "$name: no record named for $slug: $records"
+        record=$(mtype -i "$image" "::$record")
+        printf '%s\n' "$record" >"$shots/$name-$slug-record.txt"
+        grep -q "^# ScanDeck record: $header, interval 1000 ms" <<<"$record" ||
+            fail "$name: the record of $slug does not name its channel: $(head -n 1 <<<"$record")"
+        polls=$(grep -cv '^#' <<<"$record" || true)
+        ready=$(awk '!/^#/ && $2 == "50"' <<<"$record" | wc -l)
+        [[ $polls -ge 3 && $ready -eq $polls ]] ||
+            fail "$name: $ready of $polls polls of $slug read Status 50"
+        note "$name: the record of $slug holds $polls polls of its own channel, all Status 50"
+    done
+}
+
 # Checks that the guest's sound output, kept by QEMU as a WAV file, holds a sound and not only
 # silence. usage: check_sound NAME WAV HOW
 check_sound() {
@@ -460,6 +538,16 @@ test_amd64() {
         fail "locked: the files are not kept in memory: $serial_log"
     check_locked locked "the serial console" "$serial_log"
     note "locked: the window on a write-protected stick, files in memory"
+
+    # --- a disk on each channel of the PIIX, a 1280 x 800 screen: two windows side by side
+    cp "$iso" "$work/two.stick"
+    truncate -s 16M "$work/two-primary.disk" "$work/two-secondary.disk"
+    run_two_windows two pc -global VGA.xres=1280 -global VGA.yres=800 \
+        -drive if=none,id=stick,file="$work/two.stick",format=raw \
+        -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
+        -drive file="$work/two-primary.disk",if=ide,index=0,format=raw \
+        -drive file="$work/two-secondary.disk",if=ide,index=2,format=raw
+    check_two_records two "$work/two.stick"
 }
 
 # Starts a guest that must stop at boot with MESSAGE on its console and power off on Enter.

@@ -155,13 +155,15 @@ cp "$deb" "$lb_dir/config/packages.chroot/"
 # live-build keeps its downloads in ./cache; they live where the machine keeps package caches,
 # one folder for both architectures (a .deb's name has its architecture), and the bootstrap stage
 # of each architecture beside them. Its cache folder is made beside the stage: live-build gets a
-# copy of the stage (links to its files, made in no time), which replaces the stage only after a
-# build that succeeded, since live-build removes the old stage before it writes a new one.
+# copy of the downloads and of the stage (links to their files, made in no time), which replace
+# them only after a build that succeeded, so that a build stopped half-way (while it copies a
+# download in, or after it removed the old stage and before it wrote the new one) leaves them as
+# they were.
 lb_cache=$(cache_work_folder "$stage")
 ln -s "$lb_cache" "$lb_dir/cache"
 for part in bootstrap chroot binary; do
     mkdir -p "$cache/packages/packages.$part"
-    ln -s "$cache/packages/packages.$part" "$lb_cache/packages.$part"
+    cp -al "$cache/packages/packages.$part" "$lb_cache/packages.$part"
 done
 [[ ! -d "$stage" ]] || cp -al "$stage" "$lb_cache/bootstrap"
 if [[ $arch == amd64 ]]; then
@@ -280,6 +282,9 @@ xorriso -as mkisofs -quiet -R -r -J -joliet-long -l -cache-inodes -iso-level 3 \
     -o "$work/$image_name" binary
 [[ -d "$lb_cache/bootstrap/etc" && -x "$lb_cache/bootstrap/bin/sh" ]] ||
     fail "live-build left no bootstrap stage in its cache"
+for part in bootstrap chroot binary; do
+    cache_publish "$lb_cache/packages.$part" "$cache/packages/packages.$part"
+done
 cache_publish "$lb_cache/bootstrap" "$stage"
 # Named by the inputs it was built from, the stage now kept among them.
 cached=$cache/images/$arch-$(input_key "$stage").iso

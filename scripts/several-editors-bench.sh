@@ -8,7 +8,8 @@
 #     (medians of the editor's own start until its window is exposed).
 # The figures are for the record: a missed goal is reported, not a failure.
 #
-#   scripts/several-editors-bench.sh [seconds]     (default 30 s of measuring in each phase)
+#   scripts/several-editors-bench.sh [seconds [runs]]   (default 30 s of measuring in each phase,
+#                                                         51 starts of each kind)
 #
 # Everything runs on the offscreen platform from a folder of its own, with the tests' stand-in
 # helper beside the editor: it serves made-up registers and never touches a port.
@@ -17,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 settle=5
-runs=21
+runs=${2:-51}
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "${BENCH_JOBS:-4}" --target scandeck port_helper_stub monitoring_editor >/dev/null
@@ -101,29 +102,31 @@ start_editors "${channels[@]}"
 read -r four_cpu four_rss <<<"$(measure_editors)"
 read -r -a four_each <<<"$four_rss"
 
-# Start-up: the editor until its window is exposed, alone and while another window watches.
+# Start-up: the editor until its window is exposed, as the first window and as a second one
+# while another watches. One editor watches throughout; a start in a runtime folder of its own
+# sees no other window, one in the watching editor's folder sees it. The two kinds alternate, so
+# that a busy moment of the machine falls on both alike.
 start_ms() {
     local start end
     start=$(date +%s%N)
-    SCANDECK_EXIT_AFTER_SHOW=1 timeout 20 "$work/program/scandeck" --channel 0000:03:00.0/0 \
-        >/dev/null 2>>"$work/err"
+    XDG_RUNTIME_DIR=$1 SCANDECK_EXIT_AFTER_SHOW=1 timeout 20 "$work/program/scandeck" \
+        --channel 0000:03:00.0/0 >/dev/null 2>>"$work/err"
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
 median() {
     sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
-first=()
-second=()
-start_ms >/dev/null # warm-up
-for ((i = 0; i < runs; i++)); do
-    first+=("$(start_ms)")
-done
+mkdir -m 0700 "$work/alone"
 "$work/program/monitoring_editor" 600 --channel default >/dev/null 2>>"$work/err" &
 editors=("$!")
 sleep 2
+first=()
+second=()
+start_ms "$work/alone" >/dev/null # warm-up
 for ((i = 0; i < runs; i++)); do
-    second+=("$(start_ms)")
+    first+=("$(start_ms "$work/alone")")
+    second+=("$(start_ms "$work/runtime")")
 done
 first_ms=$(printf '%s\n' "${first[@]}" | median)
 second_ms=$(printf '%s\n' "${second[@]}" | median)

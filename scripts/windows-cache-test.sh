@@ -11,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=lib/common.sh
 source scripts/lib/common.sh
+wine_without_sound
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/scandeck-windows-cache.XXXXXX")
 trap 'rm -rf "$work"' EXIT

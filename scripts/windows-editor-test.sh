@@ -2,10 +2,12 @@
 # The real editor, used as a technician uses it, on Windows (under Wine, on its virtual desktop)
 # and on Linux (on X11): it loads the example module through its list's menu and file dialog,
 # saves it under a new name the same way, and the two saved files must be the same bytes, those
-# of the module as it was loaded. The Windows editor, watching a scenario with a Cyrillic name,
-# then saves its log through the Log page's menu and its native dialog and must live on; and at
-# 150 % it must open inside a 1024x768 screen with a module named on its command line in its
-# list. Keys and clicks come from xdotool.
+# of the module as it was loaded. The Windows editor, watching a scenario with a Cyrillic name
+# and recording the run into a Cyrillic folder (--record),
+# then saves its log through the Log page's menu and its native dialog and must live on (its
+# window stays, saves the module once more and closes from the keyboard); and at
+# 150 %, told a --channel, it must open inside a 1024x768 screen with a module named on its
+# command line in its list. Keys and clicks come from xdotool.
 #
 #   scripts/windows-editor-test.sh [WINDOWS_BUILD [LINUX_BIN]]   (default build/windows, build/dev/bin)
 #
@@ -22,6 +24,8 @@ work=$(mktemp -d /var/tmp/scandeck-editor.XXXXXX)
 # Wine reads the command line's bytes as UTF-8 in a UTF-8 locale only.
 export LC_ALL=C.UTF-8
 export WINEPREFIX=${SCANDECK_WINE_PREFIX:-/var/cache/scandeck/windows/wine-prefix} WINEDEBUG=-all
+# The editor plays its sound under Wine too: it must stay silent.
+wine_without_sound
 editor=
 trap '[[ -n $editor ]] && kill "$editor" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -30,6 +34,9 @@ cp examples/selfscan-with-error.txt "$work/scenario.txt"
 # A scenario whose name Windows' narrow command line cannot hold.
 cyrillicScenario=$'\xd1\x81\xd1\x86\xd0\xb5\xd0\xbd\xd0\xb0\xd1\x80\xd0\xb8\xd0\xb9.txt'
 cp examples/selfscan-with-error.txt "$work/$cyrillicScenario"
+# A folder for the record of the run, also with a name that needs the wide command line.
+cyrillicFolder=$'\xd0\xb7\xd0\xb0\xd0\xbf\xd0\xb8\xd1\x81\xd0\xb8'
+mkdir "$work/$cyrillicFolder"
 
 
 # How long a file dialog takes to open: Wine's first one takes seconds.
@@ -93,12 +100,38 @@ loadAndSave() {
     if [[ -n ${savedLog:-} ]]; then
         saveLogThroughMenu "$savedLog"
         sleep 2
+        # The log is written before the menu's code runs on: the editor must live on and answer.
+        editorWindowOpen || fail "the $name editor's window is gone after saving its log"
+        xdotool mousemove 186 158 click 1 # back to the list's page
+        sleep 1
+        pickFromMenu 6
+        answerDialog "$savedAfterLog"
     fi
     # ImageMagick's import, not xwd: xwd draws a window that lies wholly inside another as black.
     import -window root "$build/editor-$name.png" 2>/dev/null || true
+    if [[ -n ${savedLog:-} ]]; then
+        closeEditorWindow || fail "the $name editor did not close normally"
+    fi
     kill "$editor" 2>/dev/null || true
     wait "$editor" 2>/dev/null || true
     editor=
+}
+
+# Whether the editor's window is on the screen (Wine's windows lie inside its desktop's).
+editorWindowOpen() {
+    xwininfo -root -tree | grep -q '"Editing Selfscan'
+}
+
+# Closes the editor's window as its user does, from the keyboard, and waits until it is gone.
+closeEditorWindow() {
+    xdotool mousemove 400 300 click 1
+    sleep 0.5
+    xdotool key alt+F4
+    for ((second = 0; second < 20; ++second)); do
+        editorWindowOpen || return 0
+        sleep 1
+    done
+    return 1
 }
 
 echo "== the Linux editor loads and saves"
@@ -110,17 +143,23 @@ echo "== the Windows editor loads and saves"
 dialogWait=8
 windowsWork="Z:${work//\//\\}"
 savedLog="$windowsWork\\run-log.txt"
+savedAfterLog="$windowsWork\\saved-after-log.bin"
 loadAndSave windows "$windowsWork\\loaded.bin" "$windowsWork\\saved-windows.bin" \
     "$build/wine-run.sh" explorer /desktop=ScanDeckEditor,1000x740 "$build/bin/scandeck.exe" \
-    -platform windows:fontengine=freetype --simulate "$windowsWork\\$cyrillicScenario"
+    -platform windows:fontengine=freetype --simulate "$windowsWork\\$cyrillicScenario" \
+    --record "$windowsWork\\$cyrillicFolder\\"
 wineserver -k 2>/dev/null || true
 [[ -f "$work/saved-windows.bin" ]] || fail "the Windows editor saved nothing"
 if grep -q "Unhandled" "$work/windows.log"; then
     fail "the Windows editor crashed: $(grep Unhandled "$work/windows.log")"
 fi
 [[ -s "$work/run-log.txt" ]] || fail "the Windows editor saved no log through the Log page's menu"
+cmp "$work/loaded.bin" "$work/saved-after-log.bin" ||
+    fail "the Windows editor saved no module after saving its log"
+[[ -n $(find "$work/$cyrillicFolder" -type f -size +0 -print -quit) ]] ||
+    fail "the Windows editor wrote no record into the folder named by --record"
 
-echo "== the Windows editor at 150 % opens inside the screen with the module named on its command line"
+echo "== the Windows editor at 150 % with --channel opens inside the screen with the module named on its command line"
 # Wine's 150 %: 144 dots an inch. The first start after a change rebuilds Wine's font cache.
 setWineDpi() {
     "$build/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
@@ -132,8 +171,8 @@ trap '[[ -n $editor ]] && kill "$editor" 2>/dev/null; setWineDpi 96; rm -rf "$wo
 cyrillicModule=$'\xd0\xbc\xd0\xbe\xd0\xb4\xd1\x83\xd0\xbb\xd1\x8c.bin'
 cp "$work/loaded.bin" "$work/$cyrillicModule"
 "$build/wine-run.sh" explorer /desktop=ScanDeckScaled,1024x768 "$build/bin/scandeck.exe" \
-    -platform windows:fontengine=freetype --simulate "$windowsWork\\$cyrillicScenario" \
-    "$windowsWork\\$cyrillicModule" >"$work/scaled.log" 2>&1 &
+    -platform windows:fontengine=freetype --channel default "$windowsWork\\$cyrillicModule" \
+    >"$work/scaled.log" 2>&1 &
 editor=$!
 placed=
 for ((second = 0; second < 150; ++second)); do

@@ -15,8 +15,9 @@
 #     qt.conf, and the planted one without it; a file the technician put there survives the
 #     uninstall
 #   - folders the installer refuses (one with someone else's files; one icacls fails on)
-#   - the installer's pages, driven with keys on Wine's virtual desktop, each one a screenshot
-#     build/windows/setup-*.png, and the editor after an install as build/windows/installed-*.png
+#   - the installer's and the uninstaller's pages, driven with keys on Wine's virtual desktop,
+#     each one a screenshot build/windows/setup-*.png, and the editor after an install as
+#     build/windows/installed-*.png
 #
 #   scripts/windows-install-test.sh [SETUP_EXE]   (default build/windows/ScanDeck-Setup-*.exe)
 #
@@ -37,6 +38,7 @@ pictures=$PWD/build/windows
 work=$(mktemp -d /var/tmp/scandeck-install.XXXXXX)
 # winemenubuilder would make desktop entries for the Start menu in this machine's home folder.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;icacls.exe=n"
+wine_without_sound
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 ./scripts/wine-prefix.sh "$WINEPREFIX"
 
@@ -114,13 +116,15 @@ editor_stays_open() {
 # The folder from which the editor in folder $1 loads the windows platform plug-in.
 platform_plugin_folder() {
     local log=$work/loaddll.log editor
-    (cd "$1" && WINEDEBUG=+loaddll wine scandeck.exe "${qt_font[@]}" >"$log" 2>&1) &
+    : >"$log"
+    # timeout: on a busy machine the editor was seen to outlive wineserver -k.
+    (cd "$1" && WINEDEBUG=+loaddll timeout 90 wine scandeck.exe "${qt_font[@]}" >"$log" 2>&1) &
     editor=$!
-    for _ in $(seq 60); do
+    for _ in $(seq 120); do
         grep -aq 'qwindows\.dll' "$log" && break
         sleep 0.5
     done
-    wineserver -k
+    wineserver -k 2>/dev/null || true
     wait "$editor" 2>/dev/null || true
     grep -a 'Loaded L".*qwindows\.dll"' "$log" | sed 's/.*Loaded L"\(.*\)\\\\qwindows\.dll".*/\1/; s/\\\\/\\/g'
 }
@@ -339,5 +343,23 @@ sleep 3
 wineserver -k
 wait "$installer" 2>/dev/null || true
 [[ -f "$menu/ScanDeck (simulated drive).lnk" ]] || fail "the installer's pages made no Start-menu entries"
+
+note "the uninstaller's pages"
+# Confirm, then the message that names the changed catalogue, which stays; then Close.
+echo '; my own line' >>"$folder/DEDIrazud.ini"
+wine explorer /desktop=ScanDeckSetup,800x600 "$folder/Uninstall.exe" &
+uninstaller=$!
+page_shot 5-uninstall 6
+xdotool key Return
+page_shot 6-kept 4
+xdotool key Return
+sleep 1
+xdotool key Return
+sleep 3
+# Closed, the uninstaller may have taken the virtual desktop and Wine's server with it.
+wineserver -k 2>/dev/null || true
+wait "$uninstaller" 2>/dev/null || true
+[[ $(files_in "$folder") == DEDIrazud.ini ]] ||
+    fail "the uninstaller's pages left other files than the changed catalogue: $(files_in "$folder" | paste -sd' ')"
 
 note "the installer passed"

@@ -15,6 +15,7 @@ source "$(dirname "$0")/lib/cache.sh"
 [[ $# -eq 1 ]] || fail "usage: $0 PREFIX"
 prefix=$(realpath -m "$1")
 export WINEDEBUG=-all
+wine_without_sound
 [[ -f "$prefix/.scandeck-ready" ]] && exit 0
 
 cache_lock "$prefix.lock"

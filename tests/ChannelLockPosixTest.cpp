@@ -1,7 +1,7 @@
 // The channel locks on Linux: a killed holder leaves none, listing never gets in the way, and
 // a lock folder that others may write in is refused.
 #include "ChannelLock.h"
-#include "TempFolder.h"
+#include "ChannelLockFixture.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -13,16 +13,8 @@
 namespace scandeck {
 namespace {
 
-class ChannelLockPosixTest : public ::testing::Test {
+class ChannelLockPosixTest : public ChannelLockFixture {
 protected:
-    std::string folder() const { return m_folder.path().string(); }
-
-    ChannelLock::Attempt take(const std::string& key) {
-        Result<ChannelLock::Attempt> attempt = ChannelLock::take(folder(), key);
-        EXPECT_TRUE(attempt) << (attempt ? "" : attempt.error());
-        return attempt ? std::move(attempt).value() : ChannelLock::Attempt{};
-    }
-
     /// A child process that takes the lock of `key` and waits to be killed.
     pid_t childHolding(const std::string& key) {
         int ready[2];
@@ -45,8 +37,6 @@ protected:
         EXPECT_EQ(taken, 'y');
         return child;
     }
-
-    testing_files::TempFolder m_folder;
 };
 
 TEST_F(ChannelLockPosixTest, CrashedHolderLeavesNoLockBehind) {

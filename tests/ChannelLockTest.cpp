@@ -1,25 +1,14 @@
 // The channel locks on every system: one holder per channel, who it is, and the lock's text.
 #include "ChannelLock.h"
 
-#include "TempFolder.h"
+#include "ChannelLockFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace scandeck {
 namespace {
 
-class ChannelLockTest : public ::testing::Test {
-protected:
-    std::string folder() const { return m_folder.path().string(); }
-
-    ChannelLock::Attempt take(const std::string& key) {
-        Result<ChannelLock::Attempt> attempt = ChannelLock::take(folder(), key);
-        EXPECT_TRUE(attempt) << (attempt ? "" : attempt.error());
-        return attempt ? std::move(attempt).value() : ChannelLock::Attempt{};
-    }
-
-    testing_files::TempFolder m_folder;
-};
+using ChannelLockTest = ChannelLockFixture;
 
 TEST_F(ChannelLockTest, SecondTakerIsToldWhoWatches) {
     ChannelLock::Attempt first = take("0000:00:01.1/1");

@@ -2,7 +2,9 @@
 // settings (a folder of the test's own) and the command line's --channel, through the real
 // window with a stand-in helper beside the editor.
 
+#include "ChannelMenu.h"
 #include "HelperBesideFixture.h"
+#include "RecordOption.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -240,3 +242,27 @@ TEST(EditorOptions, TheCommandLineIsValidated) {
 }
 
 } // namespace
+
+// Every text that names a channel, for the default one and a listed one: the caption, the
+// tooltip and the record's file name.
+TEST(ChannelTexts, TheDefaultChannelIsNamedByItsCommandBlock) {
+    const struct {
+        std::string chosen;
+        QString caption;
+        QString watched;
+        QString slug;
+    } cases[] = {
+        {"", QStringLiteral("default channel 0x170"),
+         QStringLiteral("the default channel, command block at 0x170"),
+         QStringLiteral("default-0x170")},
+        {"0000:00:01.1/1", QStringLiteral("channel 0000:00:01.1/1"),
+         QStringLiteral("channel 0000:00:01.1/1"), QStringLiteral("0000-00-01.1-1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_EQ(scandeck::channelCaptionName(c.chosen), c.caption);
+        EXPECT_EQ(scandeck::watchedChannelText(c.chosen), c.watched);
+        EXPECT_EQ(scandeck::recordChannelSlug(c.chosen, false), c.slug);
+        EXPECT_EQ(scandeck::recordChannelSlug(c.chosen, true), QStringLiteral("simulated"));
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "ModuleBuilder.h"
 #include "RecordedPolls.h"
+#include "ShownBackslash.h"
 #include "TempFolder.h"
 #include "ToolRun.h"
 
@@ -119,14 +120,6 @@ TEST_F(ReportTool, WritesTheTimelineBesideTheReport) {
     EXPECT_NE(svg.find("<title>run.txt</title>"), std::string::npos);
 }
 
-// How the tool shows a backslash in a file name: doubled on Linux, where it is a character of the
-// name that must not pass for an escape; as written on Windows, where it separates folders.
-#ifdef _WIN32
-constexpr const char* kShownBackslash = "\\";
-#else
-constexpr const char* kShownBackslash = "\\\\";
-#endif
-
 TEST_F(ReportTool, RefusesWhatItCannotReport) {
     writeText(folder.file("scenario.txt"),
               "50 A0 00 00 01 00 00 0000\n10 A0 00 00 01 00 00 0000\n");
@@ -140,7 +133,7 @@ TEST_F(ReportTool, RefusesWhatItCannotReport) {
         {{"report", "gone\x1B[2J.txt"},
          "scandeck-tool: gone\\x1b[2J.txt: No such file or directory\n"},
         {{"report", "gone\\run.txt"},
-         std::string("scandeck-tool: gone") + kShownBackslash +
+         std::string("scandeck-tool: gone") + testing_tool::shownBackslash() +
              "run.txt: No such file or directory\n"},
         {{"report", "bad.txt"},
          "scandeck-tool: bad.txt: line 1: expected 8 values after the time, found 2\n"},

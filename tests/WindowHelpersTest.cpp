@@ -6,6 +6,7 @@
 #include "ScanDeckResources.h"
 #include "ScreenPlacement.h"
 #include "Services.h"
+#include "StartupText.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using scandeck::applicationTitle;
@@ -134,6 +136,34 @@ TEST(ErrorBoxTest, GuardShowsWhatAHandlerThrowsAndLetsTheCallerGoOn) {
     }
 }
 
+// Where a window program has nowhere to print, what it says before its window opens is a box.
+TEST(ErrorBoxTest, TextSaidBeforeTheWindowReadsInABoxAsInTheStandardErrorBox) {
+    using scandeck::StartupText;
+    const struct {
+        StartupText kind;
+        QString said;
+        QString boxed;
+    } cases[] = {
+        {StartupText::Error,
+         QStringLiteral("scandeck: --simulate and --channel exclude each other: the simulated "
+                        "drive is on no channel\n"),
+         QStringLiteral("--simulate and --channel exclude each other: the simulated drive is on "
+                        "no channel.")},
+        {StartupText::Error, QStringLiteral("scandeck: --record: the file name is empty\n"),
+         QStringLiteral("--record: the file name is empty.")},
+        {StartupText::Error, QStringLiteral("scandeck: нет файла «модуль.bin»!\n"),
+         QStringLiteral("нет файла «модуль.bin»!")},
+        {StartupText::Printed, QStringLiteral("scandeck 1.0.0\n"),
+         QStringLiteral("scandeck 1.0.0")},
+        {StartupText::Printed,
+         QStringLiteral("Usage: scandeck [options] [FILE]\n\nOptions:\n  -h\n"),
+         QStringLiteral("Usage: scandeck [options] [FILE]\n\nOptions:\n  -h")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scandeck::startupBoxText(c.kind, c.said), c.boxed) << c.said.toStdString();
+    }
+}
+
 TEST(ErrorBoxTest, ApplicationTitleIsTheFileNameCutBeforeItsFirstFullStop) {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("/usr/bin/scandeck"), QStringLiteral("scandeck")},
@@ -193,6 +223,50 @@ TEST(ScreenPlacementTest, AShownWindowIsMovedOnlyAsFarAsItsScreensAreaNeeds) {
         EXPECT_TRUE(c.edge(frame)) << frame.x() << "," << frame.y();
         if (c.asked.width() < w && c.asked.height() < h) {
             EXPECT_TRUE(area.contains(frame));
+        }
+    }
+}
+
+// The main window as Windows places it at 125 %, 150 % and 200 % on small screens, in the
+// screen's pixels: its designed place and size, a frame of 8 and a title bar of 31 at 100 %,
+// and a taskbar of 40 at the bottom, all scaled.
+TEST(ScreenPlacementTest, TheMainWindowAtLargeScalingsEndsOnSmallScreens) {
+    const QRect designed(135, 116, 592, 391);
+    const struct {
+        QSize screen;
+        double scale;
+    } cases[] = {
+        {{1024, 768}, 1.25}, {{1024, 768}, 1.5}, {{1024, 768}, 2.0},
+        {{1280, 800}, 1.25}, {{1280, 800}, 1.5}, {{1280, 800}, 2.0},
+    };
+    const auto scaled = [](int length, double scale) { return qRound(length * scale); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()) +
+                     " at " + std::to_string(c.scale));
+        const int border = scaled(8, c.scale);
+        const QRect area(0, 0, c.screen.width(), c.screen.height() - scaled(40, c.scale));
+        const QRect frame(scaled(designed.x(), c.scale) - border,
+                          scaled(designed.y(), c.scale) - scaled(31, c.scale),
+                          scaled(designed.width(), c.scale) + 2 * border,
+                          scaled(designed.height(), c.scale) + scaled(31, c.scale) + border);
+        const QRect placed = frame.translated(scandeck::shiftInto(frame, area));
+        EXPECT_EQ(placed.size(), frame.size());
+        // On an axis where it fits, wholly inside; where it does not, from the area's start, so
+        // that the title bar stays on the screen.
+        if (frame.width() <= area.width()) {
+            EXPECT_TRUE(placed.left() >= area.left() && placed.right() <= area.right())
+                << placed.left() << ".." << placed.right();
+        } else {
+            EXPECT_EQ(placed.left(), area.left());
+        }
+        if (frame.height() <= area.height()) {
+            EXPECT_TRUE(placed.top() >= area.top() && placed.bottom() <= area.bottom())
+                << placed.top() << ".." << placed.bottom();
+        } else {
+            EXPECT_EQ(placed.top(), area.top());
+        }
+        if (area.contains(frame)) {
+            EXPECT_EQ(placed, frame) << "a window that fits stays where it was put";
         }
     }
 }

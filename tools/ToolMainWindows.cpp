@@ -4,6 +4,7 @@
 // text for a console is written to it as wide text.
 
 #include "ToolCommands.h"
+#include "WindowsConsole.h"
 #include "WindowsText.h"
 
 #include <cstdio>
@@ -13,51 +14,27 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <windows.h>
-// shellapi.h needs windows.h before it.
-#include <shellapi.h>
-
-namespace {
-
-// The console that standard stream `which` shows, or none when it goes to a file or a pipe.
-HANDLE consoleOf(DWORD which) {
-    const HANDLE handle = GetStdHandle(which);
-    DWORD mode = 0;
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0
-               ? handle
-               : nullptr;
-}
-
-void writeToConsole(HANDLE console, const std::string& utf8) {
-    const std::wstring wide = scandeck::wideText(utf8);
-    DWORD written = 0;
-    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-}
-
-} // namespace
 
 int main() {
     for (FILE* stream : {stdin, stdout, stderr}) {
         _setmode(_fileno(stream), _O_BINARY);
     }
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    const std::vector<std::wstring> wide = scandeck::wideArguments();
     std::vector<std::string> args;
-    for (int i = 1; wide != nullptr && i < count; ++i) {
+    for (std::size_t i = 1; i < wide.size(); ++i) {
         args.push_back(scandeck::utf8Text(wide[i]));
     }
-    LocalFree(wide);
-    const HANDLE outConsole = consoleOf(STD_OUTPUT_HANDLE);
-    const HANDLE errConsole = consoleOf(STD_ERROR_HANDLE);
+    const HANDLE outConsole = scandeck::consoleOf(STD_OUTPUT_HANDLE);
+    const HANDLE errConsole = scandeck::consoleOf(STD_ERROR_HANDLE);
     std::ostringstream outText;
     std::ostringstream errText;
     const int status = scandeck::runTool(args, outConsole != nullptr ? outText : std::cout,
                                          errConsole != nullptr ? errText : std::cerr);
     if (outConsole != nullptr) {
-        writeToConsole(outConsole, outText.str());
+        scandeck::writeToConsole(outConsole, scandeck::wideText(outText.str()));
     }
     if (errConsole != nullptr) {
-        writeToConsole(errConsole, errText.str());
+        scandeck::writeToConsole(errConsole, scandeck::wideText(errText.str()));
     }
     return status;
 }

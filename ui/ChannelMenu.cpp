@@ -2,6 +2,7 @@
 
 #include "EscapedText.h"
 #include "ProtocolLine.h"
+#include "TaskFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -19,12 +20,13 @@ QString menuText(const std::string& foreign) {
         .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-QString defaultText() {
-    return QStringLiteral("Default channel (command block at 0x170)");
-}
-
 QString hex(std::uint16_t value) {
     return QStringLiteral("0x") + QString::number(value, 16);
+}
+
+QString defaultText() {
+    return QStringLiteral("Default channel (command block at ") + defaultChannelBlockText() +
+           QLatin1Char(')');
 }
 
 // The state, and for a channel that cannot be watched the reason, as the helper gives them.
@@ -54,7 +56,7 @@ struct DefaultAlias {
 DefaultAlias defaultAliasIn(const Result<std::vector<ListedChannel>>& listed) {
     if (listed) {
         for (const ListedChannel& channel : *listed) {
-            if (channel.command == 0x170) {
+            if (channel.command == taskfile::kSecondaryBase) {
                 return {channel.id};
             }
         }
@@ -187,16 +189,20 @@ void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& list
     }
 }
 
+QString defaultChannelBlockText() {
+    return hex(static_cast<std::uint16_t>(taskfile::kSecondaryBase));
+}
+
 QString channelCaptionName(const std::string& chosen) {
     if (chosen.empty()) {
-        return QStringLiteral("default channel 0x170");
+        return QStringLiteral("default channel ") + defaultChannelBlockText();
     }
     return QStringLiteral("channel ") + QString::fromStdString(escapeControlCharacters(chosen));
 }
 
 QString watchedChannelText(const std::string& chosen) {
     if (chosen.empty()) {
-        return QStringLiteral("the default channel, command block at 0x170");
+        return QStringLiteral("the default channel, command block at ") + defaultChannelBlockText();
     }
     return QStringLiteral("channel ") + QString::fromStdString(escapeControlCharacters(chosen));
 }

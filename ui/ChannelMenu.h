@@ -37,6 +37,9 @@ inline constexpr const char* kNewWindowProperty = "scandeckNewWindow";
 void fillChannelMenu(QMenu& menu, const Result<std::vector<ListedChannel>>& listed,
                      const std::string& chosen, const ChannelMenuWatch& watch = {});
 
+/// The default channel's command block as every text that names that channel shows it: "0x170".
+QString defaultChannelBlockText();
+
 /// How the window's caption and its log name the channel `chosen` (empty: the default):
 /// "default channel 0x170", "channel 0000:00:01.1/1".
 QString channelCaptionName(const std::string& chosen);

@@ -1,5 +1,6 @@
 #include "RecordOption.h"
 
+#include "ChannelMenu.h"
 #include "EditorOptions.h"
 #include "FilePathText.h"
 #include "PollRecordWriter.h"
@@ -11,7 +12,7 @@ QString recordChannelSlug(const std::string& id, bool simulated) {
         return QStringLiteral("simulated");
     }
     if (id.empty()) {
-        return QStringLiteral("default-0x170");
+        return QStringLiteral("default-") + defaultChannelBlockText();
     }
     QString slug = QString::fromStdString(id);
     slug.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));

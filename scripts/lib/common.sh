@@ -86,6 +86,13 @@ copy_program() {
     copy_libraries "$program" "$root"
 }
 
+# Switches Wine's sound drivers off for every Wine program this script starts, so that no
+# Windows program under test can reach this machine's sound card: Wine then has no sound device
+# and a program's sounds fail quietly. cmake/WineRun.cmake's runner does the same for CTest.
+wine_without_sound() {
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winealsa.drv,winepulse.drv,wineoss.drv,winecoreaudio.drv=d"
+}
+
 # Exports SOURCE_DATE_EPOCH, the time that the packages give their files: the time of the commit
 # checked out in folder $1 (or the one already set), so that two builds of one commit are the same.
 export_source_date_epoch() {

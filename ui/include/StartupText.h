@@ -15,4 +15,9 @@ enum class StartupText {
 /// else, for a window program started from the desktop, in a message box.
 void sayBeforeWindow(StartupText kind, const QString& text);
 
+/// The text of the message box that says `text` when there is nowhere else to say it: without
+/// the last line break, and an error, which starts with the program's name, as the standard
+/// error box says it.
+QString startupBoxText(StartupText kind, const QString& text);
+
 } // namespace scandeck

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The live system's one session: the X server, a window manager that shows one program full
-# screen, and the editor as the technician, an ordinary user in the group scandeck. When the
-# editor closes, a box offers to start it again or to power off. The server runs as root (there
+# screen, and the editors as the technician, an ordinary user in the group scandeck: one per free
+# channel with a drive that answers (editors.sh). When the last editor closes, a box offers to
+# start them again or to power off. The server runs as root (there
 # is no login session to hand it the devices); everything on the screen runs as the technician.
 set -eu
 
@@ -76,10 +77,17 @@ log_line() {
     as_technician sh -c 'cat >>scandeck-live.log' 2>/dev/null || true
 }
 
-# Its key bindings are the image's: none of them starts a program. The closing box, by its
-# title, is a dialog: shown at its own size in the middle, not over the whole screen.
-as_technician matchbox-window-manager -use_titlebar no -use_cursor yes \
-    -kbdconfig /etc/matchbox/kbdconfig -force_dialogs "ScanDeck Live" &
+# Several editors that the screen holds side by side are placed by editors.sh, with no window
+# manager to stack them; one editor is shown by the window manager. Its key bindings are the
+# image's: none of them starts a program. The closing box, by its title, is a dialog: shown at
+# its own size in the middle, not over the whole screen.
+if as_technician /usr/lib/scandeck-live/editors.sh plan | grep -qv ' -$'; then
+    echo "several editors side by side" >"$run/layout"
+else
+    echo "one window at a time" >"$run/layout"
+    as_technician matchbox-window-manager -use_titlebar no -use_cursor yes \
+        -kbdconfig /etc/matchbox/kbdconfig -force_dialogs "ScanDeck Live" &
+fi
 
 # The editor's sounds play through a sound server of the technician's. On a PC without a sound
 # card that plays, the PC speaker becomes one (snd-pcsp, in place of its beeper driver).
@@ -136,12 +144,12 @@ while :; do
             --note "Practice: a simulated drive plays a self-scan that ends with an error. $kept" \
             --simulate "$scenario" 2>"$run/editor.err" || status=$?
     else
-        # Every start records its polls while monitoring is on; a start without monitoring
-        # leaves no file. FAT has no colon in names.
+        # One editor per free channel where a drive answers (editors.sh); each records its
+        # polls while monitoring is on, in a file named by its start and channel, and one
+        # without monitoring leaves no file.
         as_technician mkdir -p "$files/records" || true
-        record="$files/records/$(date '+%Y-%m-%d_%H-%M-%S').txt"
-        as_technician /opt/scandeck/bin/scandeck --files "$files" --note "$kept" \
-            --record "$record" 2>"$run/editor.err" || status=$?
+        as_technician /usr/lib/scandeck-live/editors.sh run "$files/records" "$files" "$kept" \
+            2>"$run/editor.err" || status=$?
     fi
     end_with_server
     if [ "$status" -ne 0 ]; then

@@ -1,0 +1,9 @@
+#include "ShownBackslash.h"
+
+namespace testing_tool {
+
+const char* shownBackslash() {
+    return "\\\\";
+}
+
+} // namespace testing_tool
