@@ -508,11 +508,12 @@ test_amd64() {
         fail "bios: the image saw no network card"
     note "bios: a network card, nothing sent on it"
 
-    # --- UEFI with Secure Boot, the stick on AHCI, the image's own settings (UTC)
+    # --- UEFI with Secure Boot, the stick on AHCI, the image's own settings (UTC). In 256 MiB
+    # Debian's GRUB under OVMF "cannot allocate kernel buffer"; UEFI PCs have far more.
     cp "$iso" "$work/uefi.stick"
     cp "$ovmf_vars" "$work/uefi.vars"
     truncate -s 16M "$work/uefi.disk"
-    menu=grub run_guest uefi q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
+    memory=512 menu=grub run_guest uefi q35,smm=on -global driver=cfi.pflash01,property=secure,value=on \
         -drive if=pflash,format=raw,unit=0,file="$ovmf_code",readonly=on \
         -drive if=pflash,format=raw,unit=1,file="$work/uefi.vars" \
         -drive if=none,id=stick,file="$work/uefi.stick",format=raw \
