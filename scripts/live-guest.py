@@ -10,6 +10,9 @@
   live-guest.py SOCKET pixel X Y            the colour "R G B" of the screen at pixel X, Y
   live-guest.py SOCKET key NAME...          a press of each key in turn (QEMU's names: ret, esc,
                                             tab, a ...)
+  live-guest.py same A.png B.png TOP BOTTOM
+                                            whether two screenshots of this script are the same
+                                            outside rows TOP to BOTTOM (status 0 when they are)
   live-guest.py centre CONTROL              the centre "X Y" of a control of the main window, in
                                             the window, by its object name in ui/ZarevoZode.ui
 """
@@ -116,6 +119,37 @@ def write_png(path, width, height, pixels):
         png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         png.write(chunk(b"IDAT", zlib.compress(rows, 6)))
         png.write(chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """The size and pixels of a PNG that write_png made (8-bit RGB, no row filters)."""
+    with open(path, "rb") as png:
+        data = png.read()
+    position, compressed, size = 8, b"", None
+    while position < len(data):
+        (length,) = struct.unpack(">I", data[position : position + 4])
+        kind, body = data[position + 4 : position + 8], data[position + 8 : position + 8 + length]
+        if kind == b"IHDR":
+            size = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            compressed += body
+        position += 12 + length
+    if size is None:
+        raise RuntimeError(f"{path}: no PNG header")
+    width, height = size
+    rows = zlib.decompress(compressed)
+    stride = width * 3 + 1
+    if any(rows[y * stride] != 0 for y in range(height)):
+        raise RuntimeError(f"{path}: not a screenshot of this script")
+    return width, height, [rows[y * stride + 1 : (y + 1) * stride] for y in range(height)]
+
+
+def same_outside_rows(first, second, top, bottom):
+    width, height, first_rows = read_png(first)
+    if read_png(second)[:2] != (width, height):
+        return False
+    second_rows = read_png(second)[2]
+    return all(first_rows[y] == second_rows[y] for y in range(height) if not top <= y <= bottom)
 
 
 def find_window(width, height, pixels):
@@ -247,6 +281,8 @@ def main(argv):
         x, y, width, height = geometries[argv[2]]
         print(x + width // 2, y + height // 2)
         return
+    if len(argv) == 6 and argv[1] == "same":
+        sys.exit(0 if same_outside_rows(argv[2], argv[3], int(argv[4]), int(argv[5])) else 1)
     if len(argv) < 3:
         sys.exit(__doc__)
     monitor = Monitor(argv[1])

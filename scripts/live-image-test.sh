@@ -91,8 +91,10 @@ fat_offset() {
 
 # The legacy BIOS menu (vesamenu's 640 x 480 screen), locked: Tab (edit the entry), then e
 # (typed into an editor, were there one) and Esc (to the boot: prompt) leave the screen as it is.
-# The first key stops the countdown, so the screens are compared from the first key on. Enter
-# then boots the first entry. usage: try_isolinux_menu NAME QMP
+# The first key stops the countdown, but a loaded host may show the screen before it has: the
+# screens are compared without the countdown's line ("Automatic boot in N seconds", drawn in rows
+# 314 to 323), so that an edit line or the boot: prompt still shows. Enter then boots the first
+# entry. usage: try_isolinux_menu NAME QMP
 try_isolinux_menu() {
     local name=$1 qmp=$2 waited=0 size
     while :; do
@@ -108,7 +110,7 @@ try_isolinux_menu() {
         sleep 1.5
         shot=$shots/$name-menu-after-$key.png
         guest "$qmp" screenshot "$shot" >/dev/null
-        [[ -z "$previous" ]] || cmp -s "$previous" "$shot" ||
+        [[ -z "$previous" ]] || guest same "$previous" "$shot" 310 327 ||
             fail "$name: the boot menu changed on $key ($previous, $shot): it is not locked"
         previous=$shot
     done
