@@ -89,6 +89,46 @@ fat_offset() {
     echo $((start * 512))
 }
 
+# The rule by which the session places and enlarges its editors (editors.sh): screen, number of
+# editors -> columns, rows and the whole factor the 592 x 391 window is enlarged by; then where a
+# lone enlarged window is asked to go, in its enlarged pixels.
+check_editor_layout() {
+    local editors=packaging/live/config/includes.chroot_after_packages/usr/lib/scandeck-live/editors.sh
+    local screen count expected got
+    while read -r screen count expected; do
+        got=$(sh "$editors" layout "${screen%x*}" "${screen#*x}" "$count")
+        [[ "$got" == "${expected//,/ }" ]] ||
+            fail "editors.sh: $count editors on $screen are laid out as \"$got\", not \"${expected//,/ }\""
+    done <<'TABLE'
+1024x768 1 0,1,1
+1183x782 1 0,1,1
+1184x781 1 0,1,1
+1184x782 1 0,1,2
+1920x1080 1 0,1,2
+3840x2160 1 0,1,5
+1024x768 2 0,1,1
+1280x800 2 2,1,1
+1920x1080 2 2,1,1
+2560x1440 2 2,1,2
+1280x799 3 0,1,2
+1024x768 3 0,1,1
+1920x1080 4 2,2,1
+2560x1563 4 2,2,1
+2560x1564 4 2,2,2
+1280x800 5 0,1,2
+1920x1080 5 0,1,2
+TABLE
+    while read -r screen expected; do
+        got=$(sh "$editors" centre "${screen%x*}" "${screen#*x}")
+        [[ "$got" == "$expected" ]] || fail "editors.sh: a lone window on $screen is placed \"$got\""
+    done <<'TABLE'
+1024x768 - 1
+1920x1080 +184+74 2
+1921x1081 +184+74 2
+TABLE
+    note "editors.sh lays out and enlarges the editors by the screen"
+}
+
 # The legacy BIOS menu (vesamenu's 640 x 480 screen), locked: Tab (edit the entry), then e
 # (typed into an editor, were there one) and Esc (to the boot: prompt) leave the screen as it is.
 # The first key stops the countdown, but a loaded host may show the screen before it has: the
@@ -643,6 +683,7 @@ with open(sys.argv[1], "r+b") as disk:
     note "cd: $cd_mib MiB are enough to start from a CD on IDE"
 }
 
+check_editor_layout
 for iso in "${isos[@]}"; do
     check_menus "$iso"
     "test_$(image_arch "$iso")" "$iso"

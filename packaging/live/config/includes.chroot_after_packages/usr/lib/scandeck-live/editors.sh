@@ -2,8 +2,15 @@
 # One editor per free channel with a drive that answers, placed side by side where the screen
 # holds them, for the live system's session. Run as the technician on the session's display.
 #
-#   editors.sh plan              one line per editor to start: "CHANNEL GEOMETRY", GEOMETRY
-#                                being "-" where the window manager places it
+#   editors.sh plan              one line per editor to start: "CHANNEL GEOMETRY SCALE", GEOMETRY
+#                                being "-" where the window manager places it, SCALE the whole
+#                                factor the window is shown enlarged by
+#   editors.sh alone             "GEOMETRY SCALE" of a lone editor on this screen
+#   editors.sh centre WIDTH HEIGHT
+#                                the same on a WIDTH x HEIGHT screen
+#   editors.sh layout WIDTH HEIGHT COUNT
+#                                "COLUMNS ROWS SCALE" for COUNT editors on a WIDTH x HEIGHT
+#                                screen; COLUMNS 0 when they are shown one at a time
 #   editors.sh run RECORDS FILES NOTE
 #                                starts the editors of the plan, each recording into the folder
 #                                RECORDS, starting its dialogs in FILES and showing NOTE first
@@ -39,8 +46,48 @@ drive_answers() {
     [ "$registers" != ffffffffffffff ] && [ "$registers" != 00000000000000 ]
 }
 
+# The screens hold two windows side by side from 1280 pixels wide, four in two rows from 1280 x 800;
+# otherwise one is shown at a time. The windows are enlarged by the largest whole factor at which
+# each still fits its share of the screen, so that the registers can be read from across the
+# bench on a large screen.
+layout() {
+    layout_columns=0
+    layout_rows=1
+    if [ "$3" -eq 2 ] && [ "$1" -ge 1280 ]; then
+        layout_columns=2
+    elif [ "$3" -ge 3 ] && [ "$3" -le 4 ] && [ "$1" -ge 1280 ] && [ "$2" -ge 800 ]; then
+        layout_columns=2
+        layout_rows=2
+    fi
+    across=$(($1 / (layout_columns > 0 ? layout_columns : 1) / width))
+    down=$(($2 / layout_rows / height))
+    layout_scale=$((across < down ? across : down))
+    [ "$layout_scale" -ge 1 ] || layout_scale=1
+}
+
 screen_size() {
     xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2; exit }'
+}
+
+# The screen's size as "WIDTH HEIGHT", 0 0 when it cannot be told.
+screen_numbers() {
+    size=$(screen_size)
+    case $size in
+    [0-9]*x[0-9]*) echo "${size%x*} ${size#*x}" ;;
+    *) echo "0 0" ;;
+    esac
+}
+
+# "GEOMETRY SCALE" of a lone window on a screen of $1 x $2, for the window manager to show:
+# enlarged, it is asked for the middle of the screen (in the enlarged window's pixels, as Qt
+# reads -geometry).
+alone() {
+    layout "$1" "$2" 1
+    if [ "$layout_scale" -gt 1 ]; then
+        echo "+$((($1 / layout_scale - width) / 2))+$((($2 / layout_scale - height) / 2)) $layout_scale"
+    else
+        echo "- 1"
+    fi
 }
 
 plan() {
@@ -62,36 +109,32 @@ plan() {
     # shellcheck disable=SC2086
     set -- $channels
     count=$#
-    size=$(screen_size)
-    screen_width=${size%x*}
-    screen_height=${size#*x}
-    columns=0
-    if [ "$count" -eq 2 ] && [ "${screen_width:-0}" -ge 1280 ]; then
-        columns=2
-        rows=1
-    elif [ "$count" -ge 3 ] && [ "$count" -le 4 ] && [ "${screen_width:-0}" -ge 1280 ] &&
-        [ "${screen_height:-0}" -ge 800 ]; then
-        columns=2
-        rows=2
-    fi
-    if [ "$columns" -eq 0 ]; then
+    size=$(screen_numbers)
+    screen_width=${size% *}
+    screen_height=${size#* }
+    layout "$screen_width" "$screen_height" "$count"
+    if [ "$layout_columns" -eq 0 ]; then
         # One window at a time: the window manager shows the one, the default channel's when a
         # drive answers there; its channel menu opens the others.
         case " $channels " in
-        *" default "*) echo "default -" ;;
-        *) echo "$1 -" ;;
+        *" default "*) channel=default ;;
+        *) channel=$1 ;;
         esac
+        echo "$channel $(alone "$screen_width" "$screen_height")"
         return
     fi
+    # Positions are in the enlarged window's pixels, as Qt reads -geometry.
+    screen_width=$((screen_width / layout_scale))
+    screen_height=$((screen_height / layout_scale))
     index=0
     for channel in "$@"; do
-        column=$((index % columns))
-        row=$((index / columns))
-        cell_width=$((screen_width / columns))
-        cell_height=$((screen_height / rows))
+        column=$((index % layout_columns))
+        row=$((index / layout_columns))
+        cell_width=$((screen_width / layout_columns))
+        cell_height=$((screen_height / layout_rows))
         x=$((column * cell_width + (cell_width - width) / 2))
         y=$((row * cell_height + (cell_height - height) / 2))
-        echo "$channel +$x+$y"
+        echo "$channel +$x+$y $layout_scale"
         index=$((index + 1))
     done
 }
@@ -101,13 +144,13 @@ run() {
     files=$2
     note=$3
     plan >"$XDG_RUNTIME_DIR/editors.plan"
-    while read -r channel geometry; do
+    while read -r channel geometry scale; do
         if [ "$geometry" = - ]; then
             set --
         else
             set -- -geometry "$geometry"
         fi
-        "$bin/scandeck" --channel "$channel" --record "$records/" --files "$files" \
+        QT_SCALE_FACTOR=$scale "$bin/scandeck" --channel "$channel" --record "$records/" --files "$files" \
             --note "$note" "$@" &
     done <"$XDG_RUNTIME_DIR/editors.plan"
     wait
@@ -129,9 +172,18 @@ editor_runs() {
 
 case ${1:-} in
 plan) plan ;;
+alone)
+    size=$(screen_numbers)
+    alone "${size% *}" "${size#* }"
+    ;;
+centre) alone "$2" "$3" ;;
+layout)
+    layout "$2" "$3" "$4"
+    echo "$layout_columns $layout_rows $layout_scale"
+    ;;
 run) run "$2" "$3" "$4" ;;
 *)
-    echo "usage: editors.sh plan | run RECORDS FILES NOTE" >&2
+    echo "usage: editors.sh plan | alone | centre WIDTH HEIGHT | layout WIDTH HEIGHT COUNT | run RECORDS FILES NOTE" >&2
     exit 2
     ;;
 esac

@@ -81,7 +81,7 @@ log_line() {
 # manager to stack them; one editor is shown by the window manager. Its key bindings are the
 # image's: none of them starts a program. The closing box, by its title, is a dialog: shown at
 # its own size in the middle, not over the whole screen.
-if as_technician /usr/lib/scandeck-live/editors.sh plan | grep -qv ' -$'; then
+if [ "$(as_technician /usr/lib/scandeck-live/editors.sh plan | wc -l)" -gt 1 ]; then
     echo "several editors side by side" >"$run/layout"
 else
     echo "one window at a time" >"$run/layout"
@@ -140,7 +140,16 @@ while :; do
         ) &
     fi
     if $practise; then
-        as_technician /opt/scandeck/bin/scandeck --files "$files" \
+        # Enlarged and centred as a lone editor is (editors.sh).
+        read -r geometry scale <<PLACE
+$(as_technician /usr/lib/scandeck-live/editors.sh alone)
+PLACE
+        if [ "$geometry" = - ]; then
+            set --
+        else
+            set -- -geometry "$geometry"
+        fi
+        as_technician env QT_SCALE_FACTOR="${scale:-1}" /opt/scandeck/bin/scandeck "$@" --files "$files" \
             --note "Practice: a simulated drive plays a self-scan that ends with an error. $kept" \
             --simulate "$scenario" 2>"$run/editor.err" || status=$?
     else
