@@ -2,7 +2,8 @@
 """Drives a QEMU guest of ScanDeck Live through its QMP monitor socket, for scripts/live-image-test.sh.
 
   live-guest.py SOCKET screenshot OUT.png   the screen as PNG; prints "WIDTH HEIGHT" and, when the
-                                            editor's main window is on it, "window X Y" (its corner);
+                                            editor's main window is on it, "window X Y SCALE" (its
+                                            corner, and the whole factor it is enlarged by);
                                             else, when the session's closing box is, "box X Y" of
                                             its middle button
   live-guest.py SOCKET click X Y W H        a left click at pixel X, Y of a W x H screen (usb-tablet)
@@ -153,7 +154,8 @@ def same_outside_rows(first, second, top, bottom):
 
 
 def find_window(width, height, pixels):
-    """The top-left corner of a window-coloured area of the main window's size, or None."""
+    """The top-left corner of a window-coloured area of the main window's size, or a whole multiple
+    of it, and that multiple; or None."""
     colour = bytes(WINDOW_COLOUR)
     stride = width * 3
     # Rows that hold a run of window colour as wide as most of the window.
@@ -167,13 +169,14 @@ def find_window(width, height, pixels):
         return None
     top = wide_rows[0][0]
     left = min(x for _, x in wide_rows)
-    return left, top
+    scale = max(1, round((wide_rows[-1][0] - top + 1) / WINDOW_SIZE[1]))
+    return left, top, scale
 
 
 def find_windows(width, height, pixels):
     """The top-left corners of main windows placed side by side on a screen of another colour,
     one looked for in each half: a window's top and bottom rows are window colour all across,
-    the row above it is not."""
+    the row above it and the column left of it are not (one enlarged window spans both halves)."""
     colour = bytes(WINDOW_COLOUR)
     stride = width * 3
     across = colour * (WINDOW_SIZE[0] - 16)
@@ -187,7 +190,9 @@ def find_windows(width, height, pixels):
             bottom = y + WINDOW_SIZE[1] - 1
             left = start + run // 3
             above = (y - 1) * stride + (left + 8) * 3
+            beside = y * stride + (left - 1) * 3
             if (y > 0 and pixels[above : above + 3] != colour and
+                    (left == 0 or pixels[beside : beside + 3] != colour) and
                     pixels[bottom * stride + left * 3 : bottom * stride + (left + 8) * 3] == colour * 8):
                 found.append((left, y))
             break

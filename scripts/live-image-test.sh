@@ -129,6 +129,22 @@ TABLE
     note "editors.sh lays out and enlarges the editors by the screen"
 }
 
+# The lone main window on a WIDTH x HEIGHT screen is enlarged as editors.sh's rule says and, when
+# enlarged, sits in the middle of the screen. usage: check_window_place NAME SIZE X Y SCALE
+check_window_place() {
+    local name=$1 width=${2%x*} height=${2#*x} x=$3 y=$4 scale=$5 expected
+    expected=$(sh packaging/live/config/includes.chroot_after_packages/usr/lib/scandeck-live/editors.sh \
+        centre "$width" "$height")
+    [[ "$scale" == "${expected##* }" ]] ||
+        fail "$name: the main window on $2 is enlarged ${scale}x, not ${expected##* }x"
+    [[ $scale -gt 1 ]] || return 0
+    local middle_x=$(((width - 592 * scale) / 2)) middle_y=$(((height - 391 * scale) / 2))
+    ((x - middle_x <= 4 * scale && middle_x - x <= 4 * scale &&
+        y - middle_y <= 4 * scale && middle_y - y <= 4 * scale)) ||
+        fail "$name: the main window enlarged ${scale}x on $2 is at $x,$y, not in the middle ($middle_x,$middle_y)"
+    note "$name: the main window is enlarged ${scale}x in the middle of the $2 screen"
+}
+
 # The legacy BIOS menu (vesamenu's 640 x 480 screen), locked: Tab (edit the entry), then e
 # (typed into an editor, were there one) and Esc (to the boot: prompt) leave the screen as it is.
 # The first key stops the countdown, but a loaded host may show the screen before it has: the
@@ -260,12 +276,16 @@ run_guest() {
 
     # "Play sound when state is change", then "On/Off" in the Monitoring group, where the form
     # puts them. The first poll of the disk (Status 50) plays EndSelf.wav.
-    local size x y sound_x sound_y on_off_x on_off_y exit_x exit_y
+    local size x y scale sound_x sound_y on_off_x on_off_y exit_x exit_y
     read -r size < <(head -n 1 <<<"$seen" | tr ' ' 'x')
-    read -r x y <<<"$window"
+    read -r x y scale <<<"$window"
+    check_window_place "$name" "$size" "$x" "$y" "$scale"
     read -r sound_x sound_y < <(guest centre EnSnd)
     read -r on_off_x on_off_y < <(guest centre MonOnOff)
     read -r exit_x exit_y < <(guest centre ExitBut)
+    sound_x=$((sound_x * scale)) sound_y=$((sound_y * scale))
+    on_off_x=$((on_off_x * scale)) on_off_y=$((on_off_y * scale))
+    exit_x=$((exit_x * scale)) exit_y=$((exit_y * scale))
     guest "$qmp" click $((x + sound_x)) $((y + sound_y)) "${size%x*}" "${size#*x}"
     sleep 1
     guest "$qmp" click $((x + on_off_x)) $((y + on_off_y)) "${size%x*}" "${size#*x}"
