@@ -527,6 +527,14 @@ check_menus() {
             ! grep -qx ahci <<<"$blocked" || fail "$menu: an entry keeps ahci off: $line"
         done <<<"$lines"
     done
+    # vesamenu shows 80 columns less both margins (10 each unless set) and 6 of the box's own
+    # of a label; the rest is cut off.
+    local margin room label
+    margin=$(sed -n 's/^menu margin \([0-9]*\)$/\1/p' "$work/isolinux.cfg")
+    room=$((80 - 2 * ${margin:-10} - 6))
+    while read -r label; do
+        [[ ${#label} -le $room ]] || fail "isolinux: the label \"$label\" is cut off after $room characters"
+    done < <(sed -n 's/^\s*menu \(label\|title\) //p' "$work/isolinux.cfg")
     note "boot menus of ${iso##*/}: $(wc -l <<<"$lines") entries, all but the second keep $(wc -l <<<"$blocked") drivers off"
 }
 
