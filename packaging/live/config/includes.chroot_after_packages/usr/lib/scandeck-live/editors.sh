@@ -79,8 +79,9 @@ screen_numbers() {
 }
 
 # "GEOMETRY SCALE" of a lone window on a screen of $1 x $2, for the window manager to show:
-# enlarged, it is asked for the middle of the screen (in the enlarged window's pixels, as Qt
-# reads -geometry).
+# enlarged, it asks for the middle of the screen (in the enlarged window's pixels, as Qt reads
+# -geometry), where a window manager that honours the request puts it; the session's gives a
+# lone window the whole screen.
 alone() {
     layout "$1" "$2" 1
     if [ "$layout_scale" -gt 1 ]; then
