@@ -20,6 +20,7 @@
 
 import json
 import os
+import re
 import socket
 import struct
 import sys
@@ -61,6 +62,7 @@ def form_geometries():
 # The main window: a fixed form whose background is the style's window colour.
 WINDOW_SIZE = form_geometries()["TZarevoZodeWork"][2:]
 WINDOW_COLOUR = (0xEF, 0xEF, 0xEF)
+TABLE_WIDTH = form_geometries()["ListView1"][2]
 # usb-tablet coordinates run from 0 to 0x7FFF across the screen.
 TABLET_MAX = 0x7FFF
 
@@ -169,7 +171,13 @@ def find_window(width, height, pixels):
         return None
     top = wide_rows[0][0]
     left = min(x for _, x in wide_rows)
-    scale = max(1, round((wide_rows[-1][0] - top + 1) / WINDOW_SIZE[1]))
+    # The window manager may give the window the whole screen: the enlargement is told by the
+    # white inside of the script's table, the widest white run across.
+    white = 0
+    for y in range(top, height):
+        for run in re.finditer(rb"(?:\xff\xff\xff)+", pixels[y * stride : (y + 1) * stride]):
+            white = max(white, (run.end() - run.start()) // 3)
+    scale = max(1, round(white / TABLE_WIDTH))
     return left, top, scale
 
 
