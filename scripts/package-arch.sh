@@ -60,11 +60,12 @@ find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
 git ls-files -z --cached --others --exclude-standard | xargs -0 -r ls -d 2>/dev/null |
     tar -c -T - | tar -x -C "$root/src"
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-in_root sh -c 'cd /src && cmake --preset release -DSCANDECK_BUILD_UI=ON >/dev/null &&
-    cmake --build --preset release -j 4 >/dev/null &&
+# The build's output goes to a log beside the build root, shown when a step fails.
+in_root sh -c 'cd /src && cmake --preset release -DSCANDECK_BUILD_UI=ON &&
+    cmake --build --preset release -j 4 &&
     rm -rf /src/build/package &&
-    cpack --config build/release/CPackConfig.cmake -G DEB -B /src/build/package >/dev/null' ||
-    fail "the $arch build failed"
+    cpack --config build/release/CPackConfig.cmake -G DEB -B /src/build/package' >"$root.build.log" 2>&1 ||
+    { tail -n 60 "$root.build.log" >&2; fail "the $arch build failed (its output: $root.build.log)"; }
 out=build/package-$arch
 rm -rf "$out"
 mkdir -p "$out"
