@@ -39,10 +39,10 @@
 #  - the bios boot has a network card on which nothing may be sent, and tries the boot menu
 #    first: keys that would edit it change nothing; the uefi boot tries GRUB's: editing an entry
 #    asks for the superuser;
-#  - locked (64-bit image): the bios PC with the stick write-protected: the window comes all the
-#    same, the files stay in memory, the boot log comes on the serial port; the closing box's
-#    "Practise on the simulated drive" brings the window back. The image is never booted or entered on
-# this machine itself: only QEMU runs it.
+#  - locked (64-bit image): the bios PC with the stick write-protected, on a 1920 x 1080 screen:
+#    the window comes all the same, enlarged 2x, the files stay in memory, the boot log comes on
+#    the serial port; the closing box's "Practise on the simulated drive" brings the window back.
+# The image is never booted or entered on this machine itself: only QEMU runs it.
 #
 #   usage: scripts/live-image-test.sh ISO...   (the 64-bit and/or the 32-bit image, told apart
 #                                              by their kernels; screenshots in build/live/test,
@@ -589,10 +589,11 @@ test_amd64() {
     check_stick uefi "$work/uefi.stick" "UEFI, Secure Boot on" integrity UTC
 
     # --- a write-protected stick on USB: the window comes, files stay in memory, the stick as
-    # it was; the boot log comes on the serial port, as the stick cannot take it
+    # it was; the boot log comes on the serial port, as the stick cannot take it. A large screen,
+    # where the window and the practice's are enlarged 2x.
     cp "$iso" "$work/locked.stick"
     truncate -s 16M "$work/locked.disk"
-    practise=yes run_guest locked pc \
+    practise=yes run_guest locked pc -global VGA.xres=1920 -global VGA.yres=1080 \
         -drive if=none,id=stick,file="$work/locked.stick",format=raw,readonly=on \
         -device usb-storage,bus=xhci.0,drive=stick,bootindex=0 \
         -drive file="$work/locked.disk",if=ide,index=2,format=raw
