@@ -53,12 +53,37 @@ if [[ "$(cat "$root/.scandeck-key" 2>/dev/null)" != "$key" ]]; then
     note "build root made in $((SECONDS - started)) s"
 fi
 
-# The source as git knows it (tracked and new files, not what it ignores), with its times kept,
-# so that the kept build folder only compiles what changed.
+# The source as git knows it (tracked and new files, not what it ignores). A file whose bytes
+# are unchanged keeps its time, so that the kept build folder compiles only what changed; a
+# changed file gets the time of this copy. The tree's own times cannot be kept: a file of
+# another clone can be older than the objects built from other bytes, which ninja would then
+# keep, and a build of mixed objects is no build of this source.
+# A copy made with the tree's times (by earlier versions of this script) may already hold such
+# a mixed build: it is made anew once.
+[[ -e "$root/src/.copied-by-content" ]] || rm -rf --one-file-system "$root/src"
 mkdir -p "$root/src"
-find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+staged=$(mktemp -d "$root.src.XXXXXX")
 git ls-files -z --cached --others --exclude-standard | xargs -0 -r ls -d 2>/dev/null |
-    tar -c -T - | tar -x -C "$root/src"
+    tar -c -T - | tar -x -C "$staged"
+(
+    cd "$root/src"
+    find . -path ./build -prune -o \( -type f -o -type l \) -print0 |
+        while IFS= read -r -d '' file; do
+            [[ -e "$staged/$file" || -L "$staged/$file" ]] || rm -f "$file"
+        done
+)
+(
+    cd "$staged"
+    find . \( -type f -o -type l \) -print0 | while IFS= read -r -d '' file; do
+        if ! cmp -s "$file" "$root/src/$file"; then
+            mkdir -p "$root/src/$(dirname "$file")"
+            rm -f "$root/src/$file"
+            cp -P "$file" "$root/src/$file"
+        fi
+    done
+)
+rm -rf "$staged"
+touch "$root/src/.copied-by-content"
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 # The build's output goes to a log beside the build root, shown when a step fails.
 in_root sh -c 'cd /src && cmake --preset release -DSCANDECK_BUILD_UI=ON &&
