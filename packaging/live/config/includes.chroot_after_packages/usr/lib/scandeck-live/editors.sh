@@ -48,8 +48,10 @@ drive_answers() {
 
 # The screens hold two windows side by side from 1280 pixels wide, four in two rows from 1280 x 800;
 # otherwise one is shown at a time. The windows are enlarged by the largest whole factor at which
-# each still fits its share of the screen, so that the registers can be read from across the
-# bench on a large screen.
+# each, with a quarter of its size to spare, still fits its share of the screen, so that the
+# registers can be read from across the bench on a large screen (2x from 1480 x 978). A screen
+# that the enlarged window would just fill, such as 1280 x 800, keeps it at its size: a slow
+# old PC draws four times the pixels for little gain there.
 layout() {
     layout_columns=0
     layout_rows=1
@@ -59,8 +61,8 @@ layout() {
         layout_columns=2
         layout_rows=2
     fi
-    across=$(($1 / (layout_columns > 0 ? layout_columns : 1) / width))
-    down=$(($2 / layout_rows / height))
+    across=$(($1 / (layout_columns > 0 ? layout_columns : 1) * 4 / (width * 5)))
+    down=$(($2 / layout_rows * 4 / (height * 5)))
     layout_scale=$((across < down ? across : down))
     [ "$layout_scale" -ge 1 ] || layout_scale=1
 }
