@@ -61,8 +61,8 @@ layout() {
         layout_columns=2
         layout_rows=2
     fi
-    across=$(($1 / (layout_columns > 0 ? layout_columns : 1) * 4 / (width * 5)))
-    down=$(($2 / layout_rows * 4 / (height * 5)))
+    across=$(($1 * 4 / ((layout_columns > 0 ? layout_columns : 1) * width * 5)))
+    down=$(($2 * 4 / (layout_rows * height * 5)))
     layout_scale=$((across < down ? across : down))
     [ "$layout_scale" -ge 1 ] || layout_scale=1
 }
