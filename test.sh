@@ -97,8 +97,9 @@ live_as_root=()
 "${live_as_root[@]}" ./scripts/live-cache-test.sh
 live_iso=$("${live_as_root[@]}" ./scripts/live-image.sh | tail -n 1)
 live_iso_i386=$("${live_as_root[@]}" ./scripts/live-image.sh --arch i386 | tail -n 1)
-# The 32-bit image is built, but its boots are left out until its session shows the window
-# again: on the Pentium M-class guest it stays on a black screen with the pointer.
+# The 32-bit image is built, but its boots are left out until its session is quick again: on the
+# Pentium M-class guest the window now comes after about 400 s (it came in 60 to 80 s), too
+# close to the test's 600 s.
 [[ -s "$live_iso_i386" ]] || { echo "the 32-bit image was not built" >&2; exit 1; }
 ./scripts/watch-helper.sh ./scripts/live-image-test.sh "$live_iso"
 
